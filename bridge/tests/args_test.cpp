@@ -1,0 +1,84 @@
+#include "bridge/args.h"
+
+#include <gtest/gtest.h>
+
+namespace corvane::bridge {
+namespace {
+
+CommandCall call_with(const char* json) {
+    CommandCall c;
+    c.command = "cmd";
+    c.body = Json::parse(json);
+    return c;
+}
+
+TEST(Args, DescribesValueKinds) {
+    struct Case {
+        const char* json;
+        const char* text;
+    } cases[] = {
+        {"true", "boolean `true`"},
+        {"false", "boolean `false`"},
+        {"5", "integer `5`"},
+        {"-7", "integer `-7`"},
+        {"18446744073709551615", "integer `18446744073709551615`"},
+        {"1.5", "floating point `1.5`"},
+        {"1e20", "floating point `100000000000000000000.0`"},
+        {"-0.25", "floating point `-0.25`"},
+        {"null", "unit value"},
+        {"[1]", "sequence"},
+        {"{}", "map"},
+        {"\"a\\\"b\"", "string \"a\\\"b\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        EXPECT_EQ(describe_value(Json::parse(c.json)), c.text);
+    }
+}
+
+TEST(Args, UnsignedThirtyTwoBitNumbers) {
+    struct Case {
+        const char* json;
+        std::optional<std::uint32_t> value;
+        const char* error;
+    } cases[] = {
+        {R"({"v":0})", 0u, ""},
+        {R"({"v":4294967295})", 4294967295u, ""},
+        {R"({"v":4294967296})", std::nullopt,
+         "invalid args `v` for command `cmd`: invalid value: integer `4294967296`, expected u32"},
+        {R"({"v":-1})", std::nullopt,
+         "invalid args `v` for command `cmd`: invalid value: integer `-1`, expected u32"},
+        {R"({"v":1.5})", std::nullopt,
+         "invalid args `v` for command `cmd`: invalid type: floating point `1.5`, expected u32"},
+        {R"({"v":"1"})", std::nullopt,
+         "invalid args `v` for command `cmd`: invalid type: string \"1\", expected u32"},
+        {R"({})", std::nullopt, "invalid args `v` for command `cmd`: command cmd missing required key v"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        auto got = require_u32(call_with(c.json), "v");
+        if (c.value) {
+            ASSERT_TRUE(got.has_value()) << got.error();
+            EXPECT_EQ(*got, *c.value);
+        } else {
+            ASSERT_FALSE(got.has_value());
+            EXPECT_EQ(got.error(), c.error);
+        }
+    }
+}
+
+TEST(Args, OptionalStringTreatsAbsentAndNullAlike) {
+    EXPECT_EQ(*optional_string(call_with("{}"), "label"), std::nullopt);
+    EXPECT_EQ(*optional_string(call_with(R"({"label":null})"), "label"), std::nullopt);
+    EXPECT_EQ(*optional_string(call_with(R"({"label":"x"})"), "label"), "x");
+    EXPECT_EQ(optional_string(call_with(R"({"label":3})"), "label").error(),
+              "invalid args `label` for command `cmd`: invalid type: integer `3`, expected a "
+              "string");
+    CommandCall bytes;
+    bytes.command = "cmd";
+    bytes.body = Bytes{};
+    EXPECT_FALSE(optional_string(bytes, "label").has_value());
+}
+
+} // namespace
+} // namespace corvane::bridge

@@ -1,0 +1,170 @@
+// The host interface: what the portable code needs of the desktop it runs on (event
+// loop, windows, web views, desktop services). Pure virtual; the GTK host implements it
+// in host/gtk/, tests implement it in memory.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/geometry.h"
+#include "host/http.h"
+
+namespace corvane::host {
+
+// Answers one custom-protocol request. May be called from any thread, at most once; the
+// host finishes the engine's request on the main thread.
+using ProtocolResponder = std::function<void(HttpResponse)>;
+
+// Handler of the `ipc` custom protocol: web view label, the request, its responder.
+using ProtocolHandler =
+    std::function<void(const std::string& webview_label, HttpRequest, ProtocolResponder)>;
+
+// Handler of posted messages: web view label, the posting document's address, the text.
+using MessageHandler = std::function<void(const std::string& webview_label,
+                                          const std::string& document_url, std::string message)>;
+
+// A script registered to run in every new document.
+struct StartupScript {
+    std::string source;
+    bool top_frame_only = true;
+};
+
+// What a web view is created with, beyond its window's settings.
+struct WebviewSetup {
+    std::vector<StartupScript> scripts;
+    ProtocolHandler ipc_handler;
+    MessageHandler message_handler;
+};
+
+class Webview {
+public:
+    virtual ~Webview() = default;
+
+    virtual std::string label() const = 0;
+    virtual std::string window_label() const = 0;
+    // The address of the document currently shown (main thread).
+    virtual std::string url() const = 0;
+    // Evaluates script in the top-level document. Callable from any thread; carried out on
+    // the main thread. Errors are ignored.
+    virtual void eval(std::string script) = 0;
+    // Position inside the window and size, physical pixels (main thread).
+    virtual PhysicalPosition position() const = 0;
+    virtual PhysicalSize size() const = 0;
+};
+
+// Window state reads and changes. Every member runs on the main thread only.
+class Window {
+public:
+    virtual ~Window() = default;
+
+    virtual std::string label() const = 0;
+    virtual std::string title() const = 0;
+    virtual double scale_factor() const = 0;
+    virtual PhysicalPosition inner_position() const = 0;
+    virtual PhysicalPosition outer_position() const = 0;
+    virtual PhysicalSize inner_size() const = 0;
+    virtual PhysicalSize outer_size() const = 0;
+    virtual bool is_always_on_top() const = 0;
+    virtual bool is_closable() const = 0;
+    virtual bool is_decorated() const = 0;
+    virtual bool is_enabled() const = 0;
+    virtual bool is_focused() const = 0;
+    virtual bool is_fullscreen() const = 0;
+    virtual bool is_maximizable() const = 0;
+    virtual bool is_maximized() const = 0;
+    virtual bool is_minimizable() const = 0;
+    virtual bool is_minimized() const = 0;
+    virtual bool is_resizable() const = 0;
+    virtual bool is_visible() const = 0;
+    virtual SystemTheme theme() const = 0;
+    virtual std::optional<Monitor> current_monitor() const = 0;
+    virtual CursorPosition cursor_position() const = 0;
+
+    virtual void maximize() = 0;
+    virtual void unmaximize() = 0;
+    // Starts a user move of the window from the current pointer position.
+    virtual void start_dragging() = 0;
+};
+
+// The window events the host reports, in the portable code's terms.
+struct WindowEvent {
+    enum class Kind {
+        Resized,
+        Moved,
+        Focused,
+        Blurred,
+        ScaleChanged,
+        ThemeChanged,
+        DragEnter,
+        DragOver,
+        DragDrop,
+        DragLeave,
+        Destroyed,
+    };
+    Kind kind;
+    std::string window_label;
+    PhysicalSize size;                 // Resized, ScaleChanged
+    PhysicalPosition position;         // Moved, Drag* (cursor in the window)
+    double scale_factor = 1.0;         // ScaleChanged
+    SystemTheme theme = SystemTheme::Light; // ThemeChanged
+    std::vector<std::string> paths;    // DragEnter, DragDrop
+};
+
+// Receives window events on the main thread.
+using WindowEventHandler = std::function<void(const WindowEvent&)>;
+// Asked on the main thread when the user requests a window's close; returning true keeps
+// the window open. The handler delivers the close-request event itself.
+using CloseRequestHandler = std::function<bool(const std::string& window_label)>;
+
+// The event loop and the collection of windows and web views.
+class Runtime {
+public:
+    virtual ~Runtime() = default;
+
+    // Runs `task` on the main thread, soon. Callable from any thread.
+    virtual void post(std::function<void()> task) = 0;
+    virtual bool on_main_thread() const = 0;
+
+    // Lookups by exact label (main thread).
+    virtual std::shared_ptr<Window> window(std::string_view label) = 0;
+    virtual std::shared_ptr<Webview> webview(std::string_view label) = 0;
+    virtual std::vector<std::string> window_labels() = 0;
+    virtual std::vector<std::shared_ptr<Webview>> webviews() = 0;
+
+    // Monitors (main thread).
+    virtual std::vector<Monitor> monitors() = 0;
+    virtual std::optional<Monitor> primary_monitor() = 0;
+    virtual std::optional<Monitor> monitor_from_point(double x, double y) = 0;
+
+    virtual void set_window_event_handler(WindowEventHandler handler) = 0;
+    virtual void set_close_request_handler(CloseRequestHandler handler) = 0;
+};
+
+// An error from the desktop: its message and the system's error code where it gives one.
+struct ShellError {
+    std::string message;
+    std::optional<int> os_code;
+};
+
+// Desktop services. Callable from any thread.
+class Shell {
+public:
+    virtual ~Shell() = default;
+
+    // Opens a URI with the desktop's default handler for its scheme; the text is passed
+    // as received, never through a shell.
+    virtual std::expected<void, ShellError> open_uri(const std::string& uri) = 0;
+    // Shows the items (file:// URIs) of one folder selected in the file manager.
+    virtual std::expected<void, ShellError> show_items(const std::vector<std::string>& uris) = 0;
+};
+
+// Fills `out` from the operating system's cryptographic random source.
+void fill_random(std::uint8_t* out, std::size_t size);
+
+} // namespace corvane::host
