@@ -1,0 +1,45 @@
+"""The main window as the X server and the window manager see it."""
+
+import os
+import re
+import unittest
+
+from corvane_e2e import ClientTestCase
+
+
+class MainWindow(ClientTestCase):
+    def geometry(self, window):
+        info = self.session.run(["xwininfo", "-id", str(window)]).stdout
+        width = int(re.search(r"Width: (\d+)", info).group(1))
+        height = int(re.search(r"Height: (\d+)", info).group(1))
+        return width, height
+
+    def prop(self, window, name):
+        return self.session.run(["xprop", "-id", str(window), name]).stdout
+
+    def test_titled_sized_focused_and_closing_ends_with_status_0(self):
+        home = self.make_home()
+        data_home = home["XDG_DATA_HOME"]
+        self.assertFalse(os.path.exists(data_home))
+        # Arguments are ignored.
+        client = self.launch(start="/pages/fixtures/blank.html", home=home,
+                             args=["--no-such-option", "https://example.invalid/"])
+        window = client.wait_window()
+
+        self.assertEqual(self.geometry(window), (1280, 800))
+        self.assertIn('"Corvane"', self.prop(window, "_NET_WM_NAME"))
+        state = self.prop(window, "_NET_WM_STATE")
+        self.assertNotIn("MAXIMIZED", state)
+        self.assertNotIn("FULLSCREEN", state)
+        self.assertNotIn("ABOVE", state)
+        active = self.session.run(["xdotool", "getactivewindow"]).stdout.strip()
+        self.assertEqual(active, str(window))
+        # The data folder exists, parents included, before the page could have loaded.
+        self.assertTrue(os.path.isdir(os.path.join(data_home, "com.corvane.app")))
+
+        self.close_and_expect_exit(client, window)
+        self.assertEqual(client.output(), "")
+
+
+if __name__ == "__main__":
+    unittest.main()
