@@ -5,6 +5,10 @@ import re
 import unittest
 
 from corvane_e2e import ClientTestCase
+from corvane_e2e.images import first_ico_image
+
+ICON_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "icons",
+                         "icon.ico")
 
 
 class MainWindow(ClientTestCase):
@@ -39,6 +43,20 @@ class MainWindow(ClientTestCase):
 
         self.close_and_expect_exit(client, window)
         self.assertEqual(client.output(), "")
+
+    def test_carries_the_compiled_in_icon(self):
+        client = self.launch(start="/pages/fixtures/blank.html")
+        window = client.wait_window()
+        values = self.session.run(["xprop", "-id", str(window), "-notype", "-f", "_NET_WM_ICON",
+                                   "32c", " = $0+", "_NET_WM_ICON"]).stdout
+        numbers = [int(v) for v in values.split("=", 1)[1].split(",")]
+        width, height, rgba = first_ico_image(ICON_FILE)
+        self.assertEqual(numbers[:2], [width, height])
+        # The X property holds one ARGB number per pixel.
+        expected = [(rgba[i + 3] << 24) | (rgba[i] << 16) | (rgba[i + 1] << 8) | rgba[i + 2]
+                    for i in range(0, len(rgba), 4)]
+        self.assertEqual(numbers[2:2 + width * height], expected)
+        self.close_and_expect_exit(client, window)
 
 
 if __name__ == "__main__":
