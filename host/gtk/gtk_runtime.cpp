@@ -385,6 +385,7 @@ std::expected<int, std::string>
 GtkRuntime::run(std::function<std::expected<void, std::string>()> ready) {
     Impl* impl = m_impl.get();
     impl->running = true;
+    impl->ready_error.reset();
     post_to_main([impl, ready = std::move(ready)] {
         if (auto done = ready(); !done) {
             impl->ready_error = done.error();
