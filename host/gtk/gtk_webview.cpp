@@ -84,9 +84,9 @@ gboolean on_drag_motion(GtkWidget*, GdkDragContext* context, gint x, gint y, gui
     return FALSE; // the engine handles the drag itself
 }
 
-void on_drag_data_received(GtkWidget*, GdkDragContext*, gint x, gint y, GtkSelectionData* data,
-                           guint, guint, gpointer self) {
-    static_cast<GtkHostWebview*>(self)->on_drag_data(data, x, y);
+void on_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint,
+                           guint, gpointer self) {
+    static_cast<GtkHostWebview*>(self)->on_drag_data(data);
 }
 
 void on_drag_leave(GtkWidget*, GdkDragContext*, guint, gpointer data) {
@@ -259,7 +259,7 @@ void GtkHostWebview::on_drag_motion(GdkDragContext* context, int x, int y) {
     }
 }
 
-void GtkHostWebview::on_drag_data(GtkSelectionData* data, int x, int y) {
+void GtkHostWebview::on_drag_data(GtkSelectionData* data) {
     if (!m_drag.active || !m_drag.awaiting_uris) {
         return;
     }
@@ -277,7 +277,8 @@ void GtkHostWebview::on_drag_data(GtkSelectionData* data, int x, int y) {
     g_strfreev(uris);
     if (!m_drag.entered) {
         m_drag.entered = true;
-        emit_drag(WindowEvent::Kind::DragEnter, x, y);
+        // The data arrives with no position of its own: the drag is where it last moved.
+        emit_drag(WindowEvent::Kind::DragEnter, m_drag.x, m_drag.y);
     }
 }
 

@@ -46,7 +46,7 @@ public:
 
     // Drag-and-drop notifications from the engine widget, turned into window events.
     void on_drag_motion(GdkDragContext* context, int x, int y);
-    void on_drag_data(GtkSelectionData* data, int x, int y);
+    void on_drag_data(GtkSelectionData* data);
     void on_drag_leave();
     void on_drag_drop(int x, int y);
 

@@ -26,6 +26,25 @@ class GtkHost(ClientTestCase):
         self.addCleanup(manager.terminate)
         self.assertEqual(manager.stdout.readline().strip(), "ready")
 
+        files = []
+        for name in ("first file.txt", "second.txt"):
+            files.append(os.path.join(home["HOME"], name))
+            with open(files[-1], "w") as f:
+                f.write(name)
+        source = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "drag_source.py"),
+                                   *files], env=env, stdout=subprocess.PIPE, text=True)
+        self.addCleanup(source.wait)
+        self.addCleanup(source.terminate)
+        self.assertEqual(source.stdout.readline().strip(), "ready")
+        window = self.session.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
+                                   "^drag-source$"], timeout=30).stdout.split()[0]
+        geometry = self.session.run(["xdotool", "getwindowgeometry", "--shell", window]).stdout
+        values = dict(line.split("=") for line in geometry.split())
+        drag_from = (f"{int(values['X']) + int(values['WIDTH']) // 2},"
+                     f"{int(values['Y']) + int(values['HEIGHT']) // 2}")
+
+        env.update(CORVANE_HOST_TEST_DRAG_FROM=drag_from,
+                   CORVANE_HOST_TEST_DRAG_FILES=":".join(files))
         env.update(CORVANE_HOST_TEST_PAGE=f"http://127.0.0.1:{PORT}/pages/fixtures/host.html",
                    CORVANE_HOST_TEST_OPENED=opened, CORVANE_HOST_TEST_SHOWN=shown)
         run = subprocess.run([os.environ["CORVANE_E2E_HOST_TESTS"]], env=env,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -383,6 +384,101 @@ TEST_F(GtkHostGui, ShellOpensUrisAsGivenAndShowsItemsInTheFileManager) {
     ASSERT_FALSE(refused.has_value());
     EXPECT_NE(refused.error().message.find("the items were refused"), std::string::npos)
         << refused.error().message;
+}
+
+// Drags files from the stand-in drag source (started by the harness) with the pointer.
+class FileDrag {
+public:
+    explicit FileDrag(std::string moves) : m_moves(std::move(moves)) {
+        m_thread = std::thread([this] {
+            m_status = std::system(("xdotool " + m_moves).c_str());
+            m_done = true;
+        });
+    }
+    ~FileDrag() { m_thread.join(); }
+    bool done() const { return m_done; }
+    int status() const { return m_status; }
+
+private:
+    std::string m_moves;
+    std::atomic<bool> m_done{false};
+    std::atomic<int> m_status{-1};
+    std::thread m_thread;
+};
+
+std::vector<std::string> split(const std::string& text, char sep) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : text) {
+        if (c == sep) {
+            parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    parts.push_back(part);
+    return parts;
+}
+
+TEST_F(GtkHostGui, FileDragsOverTheWebViewAreReported) {
+    std::vector<std::string> from = split(env("CORVANE_HOST_TEST_DRAG_FROM"), ',');
+    ASSERT_EQ(from.size(), 2u) << "the harness gives the drag source's position";
+    std::vector<std::string> files = split(env("CORVANE_HOST_TEST_DRAG_FILES"), ':');
+    open("drag");
+    ASSERT_TRUE(wait_message("loaded"));
+    GtkWindow* w = gtk_window_of("drag");
+    gtk_window_move(w, 300, 150);
+    auto window = s_runtime->window("drag");
+    ASSERT_TRUE(pump_until([&] { return window->inner_position().x >= 300; }));
+    PhysicalPosition inner = window->inner_position();
+    auto at = [&](int x, int y) {
+        return std::to_string(inner.x + x) + " " + std::to_string(inner.y + y);
+    };
+    std::string start = "mousemove " + from[0] + " " + from[1] +
+                        " mousedown 1 sleep 0.3 mousemove_relative 20 20 sleep 0.3 ";
+
+    // Over the web view and dropped there.
+    s_events.clear();
+    {
+        FileDrag drag(start + "mousemove " + at(400, 300) + " sleep 0.6 mousemove " + at(420, 310) +
+                      " sleep 0.6 mouseup 1");
+        EXPECT_TRUE(pump_until([&] { return drag.done(); }));
+        EXPECT_EQ(drag.status(), 0);
+        EXPECT_TRUE(pump_until([] { return has_event(WindowEvent::Kind::DragDrop, "drag"); }));
+    }
+    std::vector<WindowEvent> drags;
+    for (const WindowEvent& e : s_events) {
+        if (e.kind >= WindowEvent::Kind::DragEnter && e.kind <= WindowEvent::Kind::DragLeave) {
+            drags.push_back(e);
+        }
+    }
+    ASSERT_GE(drags.size(), 3u);
+    EXPECT_EQ(drags.front().kind, WindowEvent::Kind::DragEnter);
+    EXPECT_EQ(drags.front().paths, files);
+    EXPECT_EQ(drags.back().kind, WindowEvent::Kind::DragDrop);
+    EXPECT_EQ(drags.back().paths, files);
+    EXPECT_EQ(drags.back().position, (PhysicalPosition{420, 310}));
+    for (std::size_t i = 1; i + 1 < drags.size(); ++i) {
+        EXPECT_EQ(drags[i].kind, WindowEvent::Kind::DragOver) << i;
+    }
+    EXPECT_EQ(drags.front().position, (PhysicalPosition{400, 300}));
+    EXPECT_TRUE(std::ranges::any_of(drags, [](const WindowEvent& e) {
+        return e.kind == WindowEvent::Kind::DragOver && e.position == PhysicalPosition{420, 310};
+    }));
+
+    // Over the web view and back out: a leave, no drop.
+    s_events.clear();
+    {
+        FileDrag drag(start + "mousemove " + at(400, 300) + " sleep 0.6 mousemove " + from[0] +
+                      " " + from[1] + " sleep 0.6 mouseup 1");
+        EXPECT_TRUE(pump_until([&] { return drag.done(); }));
+        EXPECT_TRUE(pump_until([] { return has_event(WindowEvent::Kind::DragLeave, "drag"); }));
+    }
+    pump_for(300ms);
+    EXPECT_TRUE(has_event(WindowEvent::Kind::DragEnter, "drag"));
+    EXPECT_FALSE(has_event(WindowEvent::Kind::DragDrop, "drag"));
+    destroy("drag");
 }
 
 // Last: it needs every other window gone.
