@@ -59,5 +59,17 @@ class MainWindow(ClientTestCase):
         self.close_and_expect_exit(client, window)
 
 
+class MainWindowScaled(ClientTestCase):
+    screen = (3200, 2000)
+
+    def test_physical_size_follows_the_scale_factor(self):
+        client = self.launch(start="/pages/fixtures/blank.html", extra_env={"GDK_SCALE": "2"})
+        window = client.wait_window()
+        info = self.session.run(["xwininfo", "-id", str(window)]).stdout
+        self.assertIn("Width: 2560", info)
+        self.assertIn("Height: 1600", info)
+        self.close_and_expect_exit(client, window)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -29,7 +29,8 @@ class Session:
 
     WIDTH, HEIGHT = 1600, 1000
 
-    def __init__(self):
+    def __init__(self, width=WIDTH, height=HEIGHT):
+        self.width, self.height = width, height
         self._processes = []
         self.root = tempfile.mkdtemp(prefix="corvane-e2e-session-")
         self.env = {}
@@ -60,7 +61,7 @@ class Session:
         # The server picks a free display itself and writes its number to the pipe.
         read_fd, write_fd = os.pipe()
         self._spawn(["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
-                     f"{self.WIDTH}x{self.HEIGHT}x24", "-nolisten", "tcp"],
+                     f"{self.width}x{self.height}x24", "-nolisten", "tcp"],
                     pass_fds=(write_fd,), env=base)
         os.close(write_fd)
         try:

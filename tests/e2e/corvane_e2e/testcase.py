@@ -16,11 +16,13 @@ PAGE_TIMEOUT = 90
 class ClientTestCase(unittest.TestCase):
     session = None
     server = None
+    # The size of the test display; a class may ask for another.
+    screen = (Session.WIDTH, Session.HEIGHT)
 
     @classmethod
     def setUpClass(cls):
         cls.executable = os.environ["CORVANE_E2E_CLIENT"]
-        cls.session = Session().__enter__()
+        cls.session = Session(*cls.screen).__enter__()
         try:
             cls.server = TestServer().__enter__()
         except BaseException:
