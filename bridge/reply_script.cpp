@@ -1,0 +1,106 @@
+#include "bridge/reply_script.h"
+
+#include <charconv>
+
+#include "bridge/wire_names.h"
+#include "permissions/command_gate.h"
+
+namespace corvane::bridge {
+
+std::string json_script_value(std::string_view json_text) {
+    return json_script_value(json_text, kMaxStringLiteral);
+}
+
+std::string json_script_value(std::string_view json_text, std::size_t max_literal) {
+    bool structured = json_text.starts_with('{') || json_text.starts_with('[');
+    if (!structured || json_text.size() <= kJsonParseAbove) {
+        return std::string(json_text);
+    }
+    std::size_t escaped_size = json_text.size();
+    for (char c : json_text) {
+        if (c == '\\' || c == '\'') {
+            ++escaped_size;
+        }
+    }
+    if (escaped_size >= max_literal) {
+        return std::string(json_text);
+    }
+    std::string out;
+    out.reserve(escaped_size + 14);
+    out += "JSON.parse('";
+    for (char c : json_text) {
+        if (c == '\\' || c == '\'') {
+            out += '\\';
+        }
+        out += c;
+    }
+    out += "')";
+    return out;
+}
+
+std::string bytes_json_array(std::span<const std::uint8_t> bytes) {
+    std::string out;
+    out.reserve(bytes.size() * 4 + 2);
+    out += '[';
+    char digits[4];
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0) {
+            out += ',';
+        }
+        auto [end, ec] = std::to_chars(digits, digits + sizeof digits, bytes[i]);
+        out.append(digits, end);
+    }
+    out += ']';
+    return out;
+}
+
+std::string bytes_buffer_value(std::span<const std::uint8_t> bytes) {
+    return "new Uint8Array(" + bytes_json_array(bytes) + ").buffer";
+}
+
+std::string run_callback_script(std::uint32_t id, std::string_view value_script) {
+    std::string out;
+    out.reserve(value_script.size() + 64);
+    out += kBridgeObject;
+    out += ".runCallback(";
+    out += std::to_string(id);
+    out += ", ";
+    out += value_script;
+    out += ')';
+    return out;
+}
+
+std::string channel_message_value(std::string_view value_script, std::uint64_t index) {
+    std::string out;
+    out.reserve(value_script.size() + 40);
+    out += "{message: ";
+    out += value_script;
+    out += ", index: ";
+    out += std::to_string(index);
+    out += '}';
+    return out;
+}
+
+std::string channel_end_script(std::uint32_t id, std::uint64_t count) {
+    return run_callback_script(id, "{end: true, index: " + std::to_string(count) + "}");
+}
+
+std::string fetch_staged_script(std::uint32_t staged_id, std::uint32_t id,
+                                std::optional<std::uint64_t> index) {
+    std::string delivered =
+        index ? channel_message_value("response", *index) : std::string("response");
+    std::string out = std::string(kBridgeObject) + ".invoke(\"";
+    out += permissions::kChannelFetchCommand;
+    out += "\", null, {headers: {\"";
+    out += kChannelIdHeader;
+    out += "\": \"" + std::to_string(staged_id) + "\"}})";
+    out += ".then((response) => " + run_callback_script(id, delivered) + ")";
+    out += ".catch((error) => console.error(error))";
+    return out;
+}
+
+std::string console_error_script(std::string_view json_string) {
+    return "console.error(" + std::string(json_string) + ")";
+}
+
+} // namespace corvane::bridge
