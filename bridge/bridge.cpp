@@ -5,17 +5,15 @@
 #include <boost/url/parse.hpp>
 
 #include "bridge/channel_plugin.h"
-#include "bridge/reply_script.h"
 #include "bridge/replies.h"
+#include "bridge/reply_script.h"
 #include "bridge/wire_names.h"
 #include "config/origin.h"
 
 namespace corvane::bridge {
 namespace {
 
-template <class... F> struct Overloaded : F... {
-    using F::operator()...;
-};
+template <class... F> struct Overloaded : F... { using F::operator()...; };
 template <class... F> Overloaded(F...) -> Overloaded<F...>;
 
 void report_invoke_key_mismatch() {
@@ -67,8 +65,9 @@ void Bridge::handle_protocol(const std::string& webview_label, host::HttpRequest
         respond(text_response(500, parsed.error()));
         return;
     }
-    Responder responder(
-        [respond = std::move(respond)](InvokeReply reply) { respond(reply_response(std::move(reply))); });
+    Responder responder([respond = std::move(respond)](InvokeReply reply) {
+        respond(reply_response(std::move(reply)));
+    });
     dispatch(webview, std::move(*parsed), std::move(responder));
 }
 
@@ -128,28 +127,29 @@ void Bridge::dispatch(const std::shared_ptr<host::Webview>& webview, BridgeReque
     call.webview = webview;
     call.staging = m_staging;
 
-    std::visit(Overloaded{
-                   [&](const permissions::Refuse& refuse) { responder.reject(Json(refuse.message)); },
-                   [&](const permissions::DispatchToApp&) {
-                       call.command = request.command_key;
-                       if (!m_app_handler || !m_app_handler(call)) {
-                           responder.reject(Json("Command " + request.command_key + " not found"));
-                       }
-                   },
-                   [&](permissions::DispatchToPlugin& route) {
-                       Plugin* plugin = m_plugins->find(route.plugin);
-                       if (!plugin) {
-                           responder.reject(Json("plugin " + route.plugin + " not found"));
-                           return;
-                       }
-                       call.command = route.command;
-                       call.grants = std::move(route.grants);
-                       if (!plugin->handle(call)) {
-                           responder.reject(Json("Command " + route.command + " not found"));
-                       }
-                   },
-               },
-               decision);
+    std::visit(
+        Overloaded{
+            [&](const permissions::Refuse& refuse) { responder.reject(Json(refuse.message)); },
+            [&](const permissions::DispatchToApp&) {
+                call.command = request.command_key;
+                if (!m_app_handler || !m_app_handler(call)) {
+                    responder.reject(Json("Command " + request.command_key + " not found"));
+                }
+            },
+            [&](permissions::DispatchToPlugin& route) {
+                Plugin* plugin = m_plugins->find(route.plugin);
+                if (!plugin) {
+                    responder.reject(Json("plugin " + route.plugin + " not found"));
+                    return;
+                }
+                call.command = route.command;
+                call.grants = std::move(route.grants);
+                if (!plugin->handle(call)) {
+                    responder.reject(Json("Command " + route.command + " not found"));
+                }
+            },
+        },
+        decision);
 }
 
 } // namespace corvane::bridge

@@ -193,8 +193,8 @@ std::expected<PostedCall, std::string> parse_posted_call(std::string_view messag
     }
     call.request.command_key = cmd->get<std::string>();
 
-    for (auto [name, slot] : {std::pair{"callback", &call.request.callback},
-                              std::pair{"error", &call.request.error}}) {
+    for (auto [name, slot] :
+         {std::pair{"callback", &call.request.callback}, std::pair{"error", &call.request.error}}) {
         Json* value = field(name);
         if (!value) {
             return std::unexpected(missing_field(name));

@@ -131,7 +131,7 @@ std::expected<void, std::string> Channel::send(Json message) const {
     }
     std::uint64_t index = m_state->sent.fetch_add(1);
     return deliver_through_channel(*m_state->webview, *m_state->staging, m_state->id,
-                                   std::move(message),                                   index, std::move(*text));
+                                   std::move(message), index, std::move(*text));
 }
 
 std::expected<void, std::string> Channel::send_bytes(Bytes bytes) const {

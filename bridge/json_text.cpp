@@ -4,6 +4,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bridge/wire_text.h"
+
 namespace corvane::bridge {
 namespace {
 
@@ -107,8 +109,8 @@ private:
 
     bool open(Json&& container) {
         if (m_stack.size() >= kMaxJsonDepth) {
-            m_error = "nesting depth exceeds the limit of " + std::to_string(kMaxJsonDepth) +
-                      " levels";
+            m_error =
+                "nesting depth exceeds the limit of " + std::to_string(kMaxJsonDepth) + " levels";
             return false;
         }
         m_stack.push_back(Level{place(std::move(container)), nullptr});
@@ -149,12 +151,161 @@ std::expected<Json, std::string> parse_json_text(std::span<const std::uint8_t> b
     return parse_range(bytes.begin(), bytes.end());
 }
 
-std::expected<std::string, std::string> dump_json_text(const Json& value) {
-    try {
-        return value.dump();
-    } catch (const Json::exception& error) {
-        return std::unexpected(std::string(error.what()));
+namespace {
+
+// Writes JSON text the way the library's compact dump does (same escapes, same number
+// forms), but copies runs of plain characters in one go: replies of megabytes of strings
+// are written several times faster.
+class TextWriter {
+public:
+    explicit TextWriter(std::string& out) : m_out(out) {}
+
+    bool write(const Json& value) {
+        switch (value.type()) {
+        case Json::value_t::object: {
+            m_out += '{';
+            bool first = true;
+            for (const auto& [key, member] : value.get_ref<const Json::object_t&>()) {
+                if (!first) {
+                    m_out += ',';
+                }
+                first = false;
+                if (!write_string(key)) {
+                    return false;
+                }
+                m_out += ':';
+                if (!write(member)) {
+                    return false;
+                }
+            }
+            m_out += '}';
+            return true;
+        }
+        case Json::value_t::array: {
+            m_out += '[';
+            bool first = true;
+            for (const auto& element : value) {
+                if (!first) {
+                    m_out += ',';
+                }
+                first = false;
+                if (!write(element)) {
+                    return false;
+                }
+            }
+            m_out += ']';
+            return true;
+        }
+        case Json::value_t::string:
+            return write_string(value.get_ref<const std::string&>());
+        default:
+            // Numbers, booleans and null: short texts the library writes best.
+            m_out += value.dump();
+            return true;
+        }
     }
+
+    const std::string& error() const { return m_error; }
+
+private:
+    bool write_string(std::string_view text) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        m_out += '"';
+        std::size_t run = 0;
+        std::size_t i = 0;
+        while (i < text.size()) {
+            auto c = static_cast<unsigned char>(text[i]);
+            if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+                ++i;
+                continue;
+            }
+            if (c >= 0x80) {
+                std::size_t length = utf8_sequence_length(text, i);
+                if (length == 0) {
+                    static constexpr char kUpperHex[] = "0123456789ABCDEF";
+                    m_error = "invalid UTF-8 byte at index " + std::to_string(i) + ": 0x";
+                    m_error += kUpperHex[c >> 4];
+                    m_error += kUpperHex[c & 15];
+                    return false;
+                }
+                i += length;
+                continue;
+            }
+            m_out.append(text.data() + run, i - run);
+            switch (c) {
+            case '"':
+                m_out += "\\\"";
+                break;
+            case '\\':
+                m_out += "\\\\";
+                break;
+            case '\b':
+                m_out += "\\b";
+                break;
+            case '\f':
+                m_out += "\\f";
+                break;
+            case '\n':
+                m_out += "\\n";
+                break;
+            case '\r':
+                m_out += "\\r";
+                break;
+            case '\t':
+                m_out += "\\t";
+                break;
+            default:
+                m_out += "\\u00";
+                m_out += kHex[c >> 4];
+                m_out += kHex[c & 15];
+            }
+            run = ++i;
+        }
+        m_out.append(text.data() + run, text.size() - run);
+        m_out += '"';
+        return true;
+    }
+
+    std::string& m_out;
+    std::string m_error;
+};
+
+// The length of the text of `value` when nothing in it needs escaping, with numbers
+// counted generously: enough to write most replies without growing the buffer, which for
+// large replies costs more than the writing itself.
+std::size_t plain_size(const Json& value) {
+    switch (value.type()) {
+    case Json::value_t::object: {
+        std::size_t size = 2 + value.size();
+        for (const auto& [key, member] : value.get_ref<const Json::object_t&>()) {
+            size += key.size() + 3 + plain_size(member);
+        }
+        return size;
+    }
+    case Json::value_t::array: {
+        std::size_t size = 2 + value.size();
+        for (const auto& element : value) {
+            size += plain_size(element);
+        }
+        return size;
+    }
+    case Json::value_t::string:
+        return value.get_ref<const std::string&>().size() + 2;
+    default:
+        return 24;
+    }
+}
+
+} // namespace
+
+std::expected<std::string, std::string> dump_json_text(const Json& value) {
+    std::string out;
+    out.reserve(plain_size(value));
+    TextWriter writer(out);
+    if (!writer.write(value)) {
+        return std::unexpected(writer.error());
+    }
+    return out;
 }
 
 } // namespace corvane::bridge

@@ -1,5 +1,7 @@
 #include "bridge/replies.h"
 
+#include <cstring>
+
 #include "bridge/channel.h"
 #include "bridge/json_text.h"
 #include "bridge/reply_script.h"
@@ -8,12 +10,20 @@
 namespace corvane::bridge {
 namespace {
 
-host::HttpResponse json_response(bool ok, std::string text) {
+std::vector<std::uint8_t> body_of(std::string_view text) {
+    std::vector<std::uint8_t> body(text.size());
+    if (!text.empty()) {
+        std::memcpy(body.data(), text.data(), text.size());
+    }
+    return body;
+}
+
+host::HttpResponse json_response(bool ok, std::string_view text) {
     host::HttpResponse response;
     response.headers.set("Content-Type", "application/json");
     response.headers.set(std::string(kResponseHeader), ok ? "ok" : "error");
     add_cors_headers(response.headers);
-    response.body.assign(text.begin(), text.end());
+    response.body = body_of(text);
     return response;
 }
 
@@ -34,7 +44,7 @@ host::HttpResponse text_response(int status, std::string_view text) {
     response.status = status;
     response.headers.set("Content-Type", "text/plain");
     add_cors_headers(response.headers);
-    response.body.assign(text.begin(), text.end());
+    response.body = body_of(text);
     return response;
 }
 
@@ -62,7 +72,7 @@ host::HttpResponse reply_response(InvokeReply reply) {
     if (!text) {
         return json_response(false, failure_json(text.error()));
     }
-    return json_response(reply.ok, std::move(*text));
+    return json_response(reply.ok, *text);
 }
 
 void deliver_posted_reply(const PostedReplyTarget& target, InvokeReply reply) {

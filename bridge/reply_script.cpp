@@ -18,9 +18,7 @@ std::string json_script_value(std::string_view json_text, std::size_t max_litera
     }
     std::size_t escaped_size = json_text.size();
     for (char c : json_text) {
-        if (c == '\\' || c == '\'') {
-            ++escaped_size;
-        }
+        escaped_size += (c == '\\' || c == '\'') ? 1 : 0;
     }
     if (escaped_size >= max_literal) {
         return std::string(json_text);
@@ -28,12 +26,17 @@ std::string json_script_value(std::string_view json_text, std::size_t max_litera
     std::string out;
     out.reserve(escaped_size + 14);
     out += "JSON.parse('";
-    for (char c : json_text) {
+    // Copy the runs between characters that need a backslash in one go.
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < json_text.size(); ++i) {
+        char c = json_text[i];
         if (c == '\\' || c == '\'') {
+            out.append(json_text.data() + run, i - run);
             out += '\\';
+            run = i;
         }
-        out += c;
     }
+    out.append(json_text.data() + run, json_text.size() - run);
     out += "')";
     return out;
 }

@@ -69,66 +69,78 @@ bool is_valid_header_value(std::string_view value) {
     });
 }
 
+namespace {
+
+// How far the well-formed prefix of the sequence at `at` reaches (at least 1), and whether
+// it is the whole sequence.
+struct Utf8Prefix {
+    std::size_t length;
+    bool complete;
+};
+
+Utf8Prefix utf8_prefix(std::string_view bytes, std::size_t at) {
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+    unsigned char lead = byte(at);
+    if (lead < 0x80) {
+        return {1, true};
+    }
+    // Sequence length and the allowed range of the second byte, by lead byte.
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (in(lead, 0xC2, 0xDF)) {
+        length = 2;
+    } else if (lead == 0xE0) {
+        length = 3;
+        low = 0xA0;
+    } else if (in(lead, 0xE1, 0xEC) || in(lead, 0xEE, 0xEF)) {
+        length = 3;
+    } else if (lead == 0xED) {
+        length = 3;
+        high = 0x9F;
+    } else if (lead == 0xF0) {
+        length = 4;
+        low = 0x90;
+    } else if (in(lead, 0xF1, 0xF3)) {
+        length = 4;
+    } else if (lead == 0xF4) {
+        length = 4;
+        high = 0x8F;
+    }
+    if (length == 0) {
+        return {1, false};
+    }
+    std::size_t k = 1;
+    for (; k < length && at + k < bytes.size(); ++k) {
+        unsigned char c = byte(at + k);
+        if (!(k == 1 ? in(c, low, high) : in(c, 0x80, 0xBF))) {
+            break;
+        }
+    }
+    return {k, k == length};
+}
+
+} // namespace
+
+std::size_t utf8_sequence_length(std::string_view bytes, std::size_t at) {
+    Utf8Prefix prefix = utf8_prefix(bytes, at);
+    return prefix.complete ? prefix.length : 0;
+}
+
 std::string to_valid_utf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
     std::size_t i = 0;
-    const std::size_t n = bytes.size();
-    auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-    while (i < n) {
-        unsigned char lead = at(i);
-        if (lead < 0x80) {
-            out.push_back(char(lead));
-            ++i;
-            continue;
-        }
-        // Sequence length and the allowed range of the second byte, by lead byte.
-        std::size_t length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (in(lead, 0xC2, 0xDF)) {
-            length = 2;
-        } else if (lead == 0xE0) {
-            length = 3;
-            low = 0xA0;
-        } else if (in(lead, 0xE1, 0xEC) || in(lead, 0xEE, 0xEF)) {
-            length = 3;
-        } else if (lead == 0xED) {
-            length = 3;
-            high = 0x9F;
-        } else if (lead == 0xF0) {
-            length = 4;
-            low = 0x90;
-        } else if (in(lead, 0xF1, 0xF3)) {
-            length = 4;
-        } else if (lead == 0xF4) {
-            length = 4;
-            high = 0x8F;
-        }
-        if (length == 0) {
-            out += kReplacement;
-            ++i;
-            continue;
-        }
-        std::size_t k = 1;
-        for (; k < length; ++k) {
-            if (i + k >= n) {
-                break;
-            }
-            unsigned char c = at(i + k);
-            bool ok = k == 1 ? in(c, low, high) : in(c, 0x80, 0xBF);
-            if (!ok) {
-                break;
-            }
-        }
-        if (k == length) {
-            out.append(bytes.substr(i, length));
+    while (i < bytes.size()) {
+        Utf8Prefix prefix = utf8_prefix(bytes, i);
+        if (prefix.complete) {
+            out.append(bytes.substr(i, prefix.length));
         } else {
             // The well-formed prefix counts as one ill-formed subpart; resume at the byte
             // that broke it.
             out += kReplacement;
         }
-        i += k;
+        i += prefix.length;
     }
     return out;
 }

@@ -23,6 +23,10 @@ bool is_valid_header_name(std::string_view name);
 // A header value holds no control character other than tab (bytes 0x80 and up pass).
 bool is_valid_header_value(std::string_view value);
 
+// The length of the well-formed UTF-8 sequence that starts at `at` (1 to 4), or 0 when
+// the bytes there are not one.
+std::size_t utf8_sequence_length(std::string_view bytes, std::size_t at);
+
 // Replaces every byte sequence that is not well-formed UTF-8 with U+FFFD, one replacement
 // per maximal ill-formed subpart.
 std::string to_valid_utf8(std::string_view bytes);

@@ -58,7 +58,8 @@ TEST_F(RuleC, InlinesSmallDataAndStagesTheRest) {
 TEST_F(RuleC, NeverUsesJsonParseInline) {
     // Rule C hands JSON up to 8191 bytes over as it is, whatever rule J would do.
     std::string text = array_of_size(8000);
-    ASSERT_TRUE(deliver_through_channel(*webview, staging, 1, Json::parse(text), std::nullopt, text));
+    ASSERT_TRUE(
+        deliver_through_channel(*webview, staging, 1, Json::parse(text), std::nullopt, text));
     EXPECT_EQ(webview->scripts().at(0), run_callback_script(1, text));
 }
 

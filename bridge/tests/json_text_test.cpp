@@ -79,11 +79,41 @@ TEST(JsonText, ObjectsWithManyKeysKeepOrderAndLastValues) {
     EXPECT_EQ((*parsed)["k49999"], 49999);
 }
 
+TEST(JsonText, WritesWhatTheLibraryWrites) {
+    const Json values[] = {
+        Json::parse(R"({"z":1,"a":[true,false,null,-7,18446744073709551615,1.5,2.0,1e300,-0.0]})"),
+        Json::parse(R"({"esc\"ape\\":"\"\\\/\b\f\n\r\t\u0001\u001f\u007f"})"),
+        Json("caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xEF\xBF\xBD end"),
+        Json(std::string("nul\0inside", 11)),
+        Json::object(),
+        Json::array(),
+        Json(""),
+        Json::array({Json::object(), Json::array({Json::array()}), "x"}),
+        Json(3.141592653589793),
+        Json(1e-7),
+    };
+    for (const auto& value : values) {
+        SCOPED_TRACE(value.dump(-1, ' ', true));
+        EXPECT_EQ(dump_json_text(value).value(), value.dump());
+    }
+}
+
 TEST(JsonText, WritingInvalidUtf8IsAnError) {
-    auto written = dump_json_text(Json("bad \xFF byte"));
-    ASSERT_FALSE(written.has_value());
-    EXPECT_NE(written.error().find("invalid UTF-8"), std::string::npos) << written.error();
-    EXPECT_EQ(dump_json_text(Json::array({1, "a"})).value(), R"([1,"a"])");
+    struct Case {
+        Json value;
+        const char* error;
+    } cases[] = {
+        {Json("bad \xFF byte"), "invalid UTF-8 byte at index 4: 0xFF"},
+        {Json::array({"ok", Json("\xC3")}), "invalid UTF-8 byte at index 0: 0xC3"},
+        {Json{{"\xED\xA0\x80", 1}}, "invalid UTF-8 byte at index 0: 0xED"},
+        {Json("truncated \xF0\x9F\x98"), "invalid UTF-8 byte at index 10: 0xF0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        auto written = dump_json_text(c.value);
+        ASSERT_FALSE(written.has_value());
+        EXPECT_EQ(written.error(), c.error);
+    }
 }
 
 } // namespace

@@ -17,7 +17,8 @@ TEST(ReplyScript, RuleJChoosesJsonParseForLargeObjectsAndArrays) {
         std::string script;
     } cases[] = {
         {"array of 10240 bytes", array_of_size(10240), array_of_size(10240)},
-        {"array of 10241 bytes", array_of_size(10241), "JSON.parse('" + array_of_size(10241) + "')"},
+        {"array of 10241 bytes", array_of_size(10241),
+         "JSON.parse('" + array_of_size(10241) + "')"},
         {"object of 10241 bytes", "{\"k\":\"" + std::string(10233, 'b') + "\"}",
          "JSON.parse('{\"k\":\"" + std::string(10233, 'b') + "\"}')"},
         {"long string stays a literal", "\"" + std::string(20000, 'c') + "\"",

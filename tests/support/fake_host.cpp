@@ -58,8 +58,9 @@ void FakeWebview::install(host::WebviewSetup setup) {
 std::shared_ptr<PendingResponse> FakeWebview::send_request(host::HttpRequest request) {
     auto pending = std::make_shared<PendingResponse>();
     if (m_setup.ipc_handler) {
-        m_setup.ipc_handler(m_label, std::move(request),
-                            [pending](host::HttpResponse response) { pending->set(std::move(response)); });
+        m_setup.ipc_handler(m_label, std::move(request), [pending](host::HttpResponse response) {
+            pending->set(std::move(response));
+        });
     }
     return pending;
 }
@@ -172,8 +173,8 @@ std::shared_ptr<FakeWindow> FakeRuntime::add_window(std::string label) {
 
 std::shared_ptr<FakeWebview> FakeRuntime::add_webview(std::string label, std::string window_label,
                                                       std::string url) {
-    auto w = std::make_shared<FakeWebview>(std::move(label), std::move(window_label),
-                                           std::move(url));
+    auto w =
+        std::make_shared<FakeWebview>(std::move(label), std::move(window_label), std::move(url));
     m_webviews.push_back(w);
     return w;
 }
@@ -195,8 +196,7 @@ std::size_t FakeRuntime::run_pending() {
     }
 }
 
-bool FakeRuntime::pump_until(const std::function<bool()>& done,
-                             std::chrono::milliseconds timeout) {
+bool FakeRuntime::pump_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (true) {
         run_pending();
@@ -204,8 +204,9 @@ bool FakeRuntime::pump_until(const std::function<bool()>& done,
             return true;
         }
         std::unique_lock lock(m_mutex);
-        if (!m_posted.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() +
-                                                              std::chrono::milliseconds(10)),
+        if (!m_posted.wait_until(lock,
+                                 std::min(deadline, std::chrono::steady_clock::now() +
+                                                        std::chrono::milliseconds(10)),
                                  [&] { return !m_tasks.empty(); }) &&
             std::chrono::steady_clock::now() >= deadline) {
             lock.unlock();
