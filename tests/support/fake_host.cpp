@@ -38,6 +38,7 @@ std::string PendingResponse::body_text() const {
     return std::string(body.begin(), body.end());
 }
 
+
 FakeWebview::FakeWebview(std::string label, std::string window_label, std::string url)
     : m_label(std::move(label)), m_window_label(std::move(window_label)), m_url(std::move(url)) {}
 
@@ -173,8 +174,8 @@ std::shared_ptr<FakeWindow> FakeRuntime::add_window(std::string label) {
 
 std::shared_ptr<FakeWebview> FakeRuntime::add_webview(std::string label, std::string window_label,
                                                       std::string url) {
-    auto w =
-        std::make_shared<FakeWebview>(std::move(label), std::move(window_label), std::move(url));
+    auto w = std::make_shared<FakeWebview>(std::move(label), std::move(window_label),
+                                           std::move(url));
     m_webviews.push_back(w);
     return w;
 }
@@ -196,7 +197,8 @@ std::size_t FakeRuntime::run_pending() {
     }
 }
 
-bool FakeRuntime::pump_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+bool FakeRuntime::pump_until(const std::function<bool()>& done,
+                             std::chrono::milliseconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (true) {
         run_pending();
@@ -204,9 +206,8 @@ bool FakeRuntime::pump_until(const std::function<bool()>& done, std::chrono::mil
             return true;
         }
         std::unique_lock lock(m_mutex);
-        if (!m_posted.wait_until(lock,
-                                 std::min(deadline, std::chrono::steady_clock::now() +
-                                                        std::chrono::milliseconds(10)),
+        if (!m_posted.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() +
+                                                              std::chrono::milliseconds(10)),
                                  [&] { return !m_tasks.empty(); }) &&
             std::chrono::steady_clock::now() >= deadline) {
             lock.unlock();
