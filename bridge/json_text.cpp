@@ -156,51 +156,51 @@ namespace {
 // Writes JSON text the way the library's compact dump does (same escapes, same number
 // forms), but copies runs of plain characters in one go: replies of megabytes of strings
 // are written several times faster.
-class TextWriter {
+template <class Buffer> class TextWriter {
 public:
-    explicit TextWriter(std::string& out) : m_out(out) {}
+    explicit TextWriter(Buffer& out) : m_out(out) {}
 
     bool write(const Json& value) {
         switch (value.type()) {
         case Json::value_t::object: {
-            m_out += '{';
+            put('{');
             bool first = true;
             for (const auto& [key, member] : value.get_ref<const Json::object_t&>()) {
                 if (!first) {
-                    m_out += ',';
+                    put(',');
                 }
                 first = false;
                 if (!write_string(key)) {
                     return false;
                 }
-                m_out += ':';
+                put(':');
                 if (!write(member)) {
                     return false;
                 }
             }
-            m_out += '}';
+            put('}');
             return true;
         }
         case Json::value_t::array: {
-            m_out += '[';
+            put('[');
             bool first = true;
             for (const auto& element : value) {
                 if (!first) {
-                    m_out += ',';
+                    put(',');
                 }
                 first = false;
                 if (!write(element)) {
                     return false;
                 }
             }
-            m_out += ']';
+            put(']');
             return true;
         }
         case Json::value_t::string:
             return write_string(value.get_ref<const std::string&>());
         default:
             // Numbers, booleans and null: short texts the library writes best.
-            m_out += value.dump();
+            put(value.dump());
             return true;
         }
     }
@@ -210,7 +210,7 @@ public:
 private:
     bool write_string(std::string_view text) {
         static constexpr char kHex[] = "0123456789abcdef";
-        m_out += '"';
+        put('"');
         std::size_t run = 0;
         std::size_t i = 0;
         while (i < text.size()) {
@@ -231,42 +231,48 @@ private:
                 i += length;
                 continue;
             }
-            m_out.append(text.data() + run, i - run);
+            put(text.substr(run, i - run));
             switch (c) {
             case '"':
-                m_out += "\\\"";
+                put("\\\"");
                 break;
             case '\\':
-                m_out += "\\\\";
+                put("\\\\");
                 break;
             case '\b':
-                m_out += "\\b";
+                put("\\b");
                 break;
             case '\f':
-                m_out += "\\f";
+                put("\\f");
                 break;
             case '\n':
-                m_out += "\\n";
+                put("\\n");
                 break;
             case '\r':
-                m_out += "\\r";
+                put("\\r");
                 break;
             case '\t':
-                m_out += "\\t";
+                put("\\t");
                 break;
             default:
-                m_out += "\\u00";
-                m_out += kHex[c >> 4];
-                m_out += kHex[c & 15];
+                put("\\u00");
+                put(kHex[c >> 4]);
+                put(kHex[c & 15]);
             }
             run = ++i;
         }
-        m_out.append(text.data() + run, text.size() - run);
-        m_out += '"';
+        put(text.substr(run));
+        put('"');
         return true;
     }
 
-    std::string& m_out;
+    void put(char c) { m_out.push_back(static_cast<typename Buffer::value_type>(c)); }
+    void put(std::string_view text) {
+        const auto* bytes = reinterpret_cast<const typename Buffer::value_type*>(text.data());
+        m_out.insert(m_out.end(), bytes, bytes + text.size());
+    }
+
+    Buffer& m_out;
     std::string m_error;
 };
 
@@ -296,16 +302,24 @@ std::size_t plain_size(const Json& value) {
     }
 }
 
-} // namespace
-
-std::expected<std::string, std::string> dump_json_text(const Json& value) {
-    std::string out;
+template <class Buffer> std::expected<Buffer, std::string> write_json(const Json& value) {
+    Buffer out;
     out.reserve(plain_size(value));
-    TextWriter writer(out);
+    TextWriter<Buffer> writer(out);
     if (!writer.write(value)) {
         return std::unexpected(writer.error());
     }
     return out;
+}
+
+} // namespace
+
+std::expected<std::string, std::string> dump_json_text(const Json& value) {
+    return write_json<std::string>(value);
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> dump_json_bytes(const Json& value) {
+    return write_json<std::vector<std::uint8_t>>(value);
 }
 
 } // namespace corvane::bridge

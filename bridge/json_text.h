@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/json.h"
 
@@ -23,7 +24,10 @@ inline constexpr std::size_t kMaxJsonDepth = 128;
 std::expected<Json, std::string> parse_json_text(std::string_view text);
 std::expected<Json, std::string> parse_json_text(std::span<const std::uint8_t> bytes);
 
-// Writes `value` compactly; fails when a string in it is not valid UTF-8.
+// Writes `value` compactly, as the library's dump does; fails when a string in it is not
+// valid UTF-8.
 std::expected<std::string, std::string> dump_json_text(const Json& value);
+// The same text as bytes, for a response body.
+std::expected<std::vector<std::uint8_t>, std::string> dump_json_bytes(const Json& value);
 
 } // namespace corvane::bridge

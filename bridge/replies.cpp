@@ -18,12 +18,12 @@ std::vector<std::uint8_t> body_of(std::string_view text) {
     return body;
 }
 
-host::HttpResponse json_response(bool ok, std::string_view text) {
+host::HttpResponse json_response(bool ok, std::vector<std::uint8_t> body) {
     host::HttpResponse response;
     response.headers.set("Content-Type", "application/json");
     response.headers.set(std::string(kResponseHeader), ok ? "ok" : "error");
     add_cors_headers(response.headers);
-    response.body = body_of(text);
+    response.body = std::move(body);
     return response;
 }
 
@@ -66,19 +66,20 @@ host::HttpResponse reply_response(InvokeReply reply) {
             return response;
         }
         // Handlers reject with JSON values; bytes as an error travel as their number array.
-        return json_response(false, bytes_json_array(*bytes));
+        return json_response(false, body_of(bytes_json_array(*bytes)));
     }
-    auto text = dump_json_text(std::get<Json>(reply.body));
-    if (!text) {
-        return json_response(false, failure_json(text.error()));
+    // Written straight into the body: for large replies every extra copy shows.
+    auto body = dump_json_bytes(std::get<Json>(reply.body));
+    if (!body) {
+        return json_response(false, body_of(failure_json(body.error())));
     }
-    return json_response(reply.ok, *text);
+    return json_response(reply.ok, std::move(*body));
 }
 
 void deliver_posted_reply(const PostedReplyTarget& target, InvokeReply reply) {
     host::Webview& webview = *target.webview;
     auto deliver_error = [&](std::string_view json_text) {
-        webview.eval(run_callback_script(target.error, json_script_value(json_text)));
+        webview.eval(run_callback_json_script(target.error, json_text));
     };
 
     if (auto* bytes = std::get_if<Bytes>(&reply.body)) {
@@ -89,8 +90,7 @@ void deliver_posted_reply(const PostedReplyTarget& target, InvokeReply reply) {
             (void)deliver_through_channel(webview, *target.staging, target.callback,
                                           std::move(*bytes), std::nullopt);
         } else {
-            webview.eval(
-                run_callback_script(target.callback, json_script_value(bytes_json_array(*bytes))));
+            webview.eval(run_callback_json_script(target.callback, bytes_json_array(*bytes)));
         }
         return;
     }
@@ -110,7 +110,7 @@ void deliver_posted_reply(const PostedReplyTarget& target, InvokeReply reply) {
                                       std::move(reply.body), std::nullopt, std::move(*text));
         return;
     }
-    webview.eval(run_callback_script(target.callback, json_script_value(*text)));
+    webview.eval(run_callback_json_script(target.callback, *text));
 }
 
 } // namespace corvane::bridge

@@ -7,24 +7,25 @@
 
 namespace corvane::bridge {
 
-std::string json_script_value(std::string_view json_text) {
-    return json_script_value(json_text, kMaxStringLiteral);
-}
+namespace {
 
-std::string json_script_value(std::string_view json_text, std::size_t max_literal) {
+// Appends the script text of a JSON text (rule of json_script_value) to `out`.
+void append_json_script_value(std::string& out, std::string_view json_text,
+                              std::size_t max_literal) {
     bool structured = json_text.starts_with('{') || json_text.starts_with('[');
     if (!structured || json_text.size() <= kJsonParseAbove) {
-        return std::string(json_text);
+        out += json_text;
+        return;
     }
     std::size_t escaped_size = json_text.size();
     for (char c : json_text) {
         escaped_size += (c == '\\' || c == '\'') ? 1 : 0;
     }
     if (escaped_size >= max_literal) {
-        return std::string(json_text);
+        out += json_text;
+        return;
     }
-    std::string out;
-    out.reserve(escaped_size + 14);
+    out.reserve(out.size() + escaped_size + 14);
     out += "JSON.parse('";
     // Copy the runs between characters that need a backslash in one go.
     std::size_t run = 0;
@@ -38,6 +39,33 @@ std::string json_script_value(std::string_view json_text, std::size_t max_litera
     }
     out.append(json_text.data() + run, json_text.size() - run);
     out += "')";
+}
+
+void append_run_callback_start(std::string& out, std::uint32_t id) {
+    out += kBridgeObject;
+    out += ".runCallback(";
+    out += std::to_string(id);
+    out += ", ";
+}
+
+} // namespace
+
+std::string json_script_value(std::string_view json_text) {
+    return json_script_value(json_text, kMaxStringLiteral);
+}
+
+std::string json_script_value(std::string_view json_text, std::size_t max_literal) {
+    std::string out;
+    append_json_script_value(out, json_text, max_literal);
+    return out;
+}
+
+std::string run_callback_json_script(std::uint32_t id, std::string_view json_text) {
+    std::string out;
+    out.reserve(json_text.size() + 64);
+    append_run_callback_start(out, id);
+    append_json_script_value(out, json_text, kMaxStringLiteral);
+    out += ')';
     return out;
 }
 
@@ -64,10 +92,7 @@ std::string bytes_buffer_value(std::span<const std::uint8_t> bytes) {
 std::string run_callback_script(std::uint32_t id, std::string_view value_script) {
     std::string out;
     out.reserve(value_script.size() + 64);
-    out += kBridgeObject;
-    out += ".runCallback(";
-    out += std::to_string(id);
-    out += ", ";
+    append_run_callback_start(out, id);
     out += value_script;
     out += ')';
     return out;

@@ -32,6 +32,9 @@ std::string bytes_buffer_value(std::span<const std::uint8_t> bytes);
 
 // Runs the page function `id` with the value written by `value_script`.
 std::string run_callback_script(std::uint32_t id, std::string_view value_script);
+// Runs the page function `id` with a JSON value written by json_script_value: direct
+// delivery, built in one buffer since it may be megabytes long.
+std::string run_callback_json_script(std::uint32_t id, std::string_view json_text);
 
 // "{message: <value>, index: <i>}", one message of a channel.
 std::string channel_message_value(std::string_view value_script, std::uint64_t index);
