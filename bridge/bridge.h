@@ -1,7 +1,8 @@
 // The bridge: the native side of both transports between pages and commands.
 //
 // How the host wires it: start-up makes one Bridge per process, after the invoke key and
-// before the first web view, and puts its two handlers into every web view's
+// the registration of the built-in plugins (the bridge then adds its own channel plugin)
+// and before the first web view, and puts its two handlers into every web view's
 // host::WebviewSetup:
 //
 //     setup.ipc_handler = bridge.protocol_handler();     // the `ipc` custom protocol
