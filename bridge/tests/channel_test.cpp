@@ -16,14 +16,14 @@ std::string array_of_size(std::size_t size) {
     return "[\"" + std::string(size - 4, 'a') + "\"]";
 }
 
-class RuleC : public ::testing::Test {
+class ReplyChannel : public ::testing::Test {
 protected:
     std::shared_ptr<testing::FakeWebview> webview =
         std::make_shared<testing::FakeWebview>("main", "main", "https://app.corvane.com/");
     StagedReplyTable staging;
 };
 
-TEST_F(RuleC, InlinesSmallDataAndStagesTheRest) {
+TEST_F(ReplyChannel, InlinesSmallDataAndStagesTheRest) {
     struct Case {
         std::string name;
         InvokeBody data;
@@ -55,15 +55,15 @@ TEST_F(RuleC, InlinesSmallDataAndStagesTheRest) {
     }
 }
 
-TEST_F(RuleC, NeverUsesJsonParseInline) {
-    // Rule C hands JSON up to 8191 bytes over as it is, whatever rule J would do.
+TEST_F(ReplyChannel, NeverUsesJsonParseInline) {
+    // A reply channel hands JSON up to 8191 bytes over as it is, never as JSON.parse.
     std::string text = array_of_size(8000);
     ASSERT_TRUE(
         deliver_through_channel(*webview, staging, 1, Json::parse(text), std::nullopt, text));
     EXPECT_EQ(webview->scripts().at(0), run_callback_script(1, text));
 }
 
-TEST_F(RuleC, UnwritableJsonIsAnErrorAndNothingIsEvaluated) {
+TEST_F(ReplyChannel, UnwritableJsonIsAnErrorAndNothingIsEvaluated) {
     auto sent = deliver_through_channel(*webview, staging, 1, Json("\xFF"), std::nullopt);
     EXPECT_FALSE(sent.has_value());
     EXPECT_TRUE(webview->scripts().empty());

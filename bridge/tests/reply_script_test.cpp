@@ -10,7 +10,7 @@ std::string array_of_size(std::size_t size) {
     return "[\"" + std::string(size - 4, 'a') + "\"]";
 }
 
-TEST(ReplyScript, RuleJChoosesJsonParseForLargeObjectsAndArrays) {
+TEST(ReplyScript, JsonParseForLargeObjectsAndArrays) {
     struct Case {
         std::string name;
         std::string text;
@@ -35,7 +35,7 @@ TEST(ReplyScript, RuleJChoosesJsonParseForLargeObjectsAndArrays) {
     }
 }
 
-TEST(ReplyScript, RuleJFallsBackToPlainTextAtTheLiteralLimit) {
+TEST(ReplyScript, PlainTextAtTheLiteralLimit) {
     // Escaping adds one byte per quote and backslash; the literal may not reach the limit.
     std::string text = "[\"" + std::string(20000, 'x') + "'\\\\\"]"; // 20007 bytes, 3 escapes
     ASSERT_EQ(text.size(), 20007u);

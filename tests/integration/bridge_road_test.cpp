@@ -497,7 +497,7 @@ TEST_F(BridgeRoad, PostedRepliesAreStagedAboveTheThresholds) {
     EXPECT_EQ(bridge->staging()->size(), 0u);
 }
 
-TEST_F(BridgeRoad, DirectDeliveryFollowsRuleJAndIsNeverStaged) {
+TEST_F(BridgeRoad, DirectDeliveryWritesLargeJsonAsJsonParseAndIsNeverStaged) {
     const Json blocked = {{"customProtocolIpcBlocked", true}};
     struct Case {
         std::string name;
