@@ -9,23 +9,30 @@ namespace corvane::bridge {
 
 namespace {
 
-// Appends the script text of a JSON text (rule of json_script_value) to `out`.
-void append_json_script_value(std::string& out, std::string_view json_text,
-                              std::size_t max_literal) {
+// The size of the JSON.parse form of `json_text`, or nothing when the text is written as
+// it is (see json_script_value).
+std::optional<std::size_t> json_parse_form_size(std::string_view json_text,
+                                                std::size_t max_literal) {
     bool structured = json_text.starts_with('{') || json_text.starts_with('[');
     if (!structured || json_text.size() <= kJsonParseAbove) {
-        out += json_text;
-        return;
+        return std::nullopt;
     }
     std::size_t escaped_size = json_text.size();
     for (char c : json_text) {
         escaped_size += (c == '\\' || c == '\'') ? 1 : 0;
     }
     if (escaped_size >= max_literal) {
+        return std::nullopt;
+    }
+    return escaped_size + 14; // JSON.parse('...')
+}
+
+// Appends the script text of a JSON text to `out`; the caller reserves the room.
+void append_json_script_value(std::string& out, std::string_view json_text, bool parse_form) {
+    if (!parse_form) {
         out += json_text;
         return;
     }
-    out.reserve(out.size() + escaped_size + 14);
     out += "JSON.parse('";
     // Copy the runs between characters that need a backslash in one go.
     std::size_t run = 0;
@@ -55,16 +62,19 @@ std::string json_script_value(std::string_view json_text) {
 }
 
 std::string json_script_value(std::string_view json_text, std::size_t max_literal) {
+    auto parse_form = json_parse_form_size(json_text, max_literal);
     std::string out;
-    append_json_script_value(out, json_text, max_literal);
+    out.reserve(parse_form.value_or(json_text.size()));
+    append_json_script_value(out, json_text, parse_form.has_value());
     return out;
 }
 
 std::string run_callback_json_script(std::uint32_t id, std::string_view json_text) {
+    auto parse_form = json_parse_form_size(json_text, kMaxStringLiteral);
     std::string out;
-    out.reserve(json_text.size() + 64);
+    out.reserve(parse_form.value_or(json_text.size()) + 64);
     append_run_callback_start(out, id);
-    append_json_script_value(out, json_text, kMaxStringLiteral);
+    append_json_script_value(out, json_text, parse_form.has_value());
     out += ')';
     return out;
 }
