@@ -1,16 +1,16 @@
 #include "src/lib/application.h"
 
-#include <algorithm>
-
 #include "config/origin.h"
 
 namespace corvane::app {
 
-AppBuilder::AppBuilder() : m_handler([](bridge::CommandCall&) { return false; }) {}
+AppBuilder::AppBuilder()
+    : m_invoke_key(bridge::InvokeKey::generate()),
+      m_plugins(std::make_shared<bridge::PluginRegistry>()),
+      m_handler([](bridge::CommandCall&) { return false; }) {}
 
 void AppBuilder::plugin(std::shared_ptr<bridge::Plugin> plugin) {
-    std::erase_if(m_plugins, [&](const auto& p) { return p->name() == plugin->name(); });
-    m_plugins.push_back(std::move(plugin));
+    m_plugins->add(std::move(plugin));
 }
 
 void AppBuilder::invoke_handler(bridge::CommandHandler handler) {
@@ -19,15 +19,25 @@ void AppBuilder::invoke_handler(bridge::CommandHandler handler) {
 
 std::expected<std::unique_ptr<Application>, std::string>
 AppBuilder::build(config::AppContext context) {
+    if (!context.authority) {
+        return std::unexpected(std::string("the application context holds no permissions"));
+    }
     auto runtime = host::gtk::GtkRuntime::create();
     if (!runtime) {
         return std::unexpected(runtime.error());
     }
     std::unique_ptr<Application> app(new Application(std::move(context), std::move(*runtime)));
-    app->m_plugins = m_plugins;
-    app->m_handler = m_handler;
     bridge::PluginEnv env{*app->m_runtime, app->m_runtime->shell(), app->m_context, app->m_pool};
-    for (const auto& plugin : app->m_plugins) {
+
+    // The builder's plugins keep their place ahead of the built-in groups (their page
+    // scripts come first) but are initialised after them.
+    std::vector<std::shared_ptr<bridge::Plugin>> registered = m_plugins->plugins();
+
+    app->m_bridge = std::make_unique<bridge::Bridge>(m_invoke_key, app->m_context.authority,
+                                                     m_handler, m_plugins, *app->m_runtime,
+                                                     app->m_context.settings.build.frontend_dist);
+
+    for (const auto& plugin : registered) {
         if (auto done = plugin->initialize(env); !done) {
             return std::unexpected("failed to initialize plugin `" + std::string(plugin->name()) +
                                    "`: " + done.error());
@@ -58,6 +68,8 @@ std::expected<void, std::string> Application::create_windows() {
         creation.url = std::string(url->buffer());
         creation.identifier = settings.identifier;
         creation.icon = m_context.default_window_icon;
+        creation.webview.ipc_handler = m_bridge->protocol_handler();
+        creation.webview.message_handler = m_bridge->message_handler();
         if (auto made = m_runtime->create_window(window, std::move(creation)); !made) {
             return made;
         }

@@ -1,13 +1,17 @@
 // The application as start-up assembles it: the builder that collects the plugins and the
-// command handler, and the built application that owns the host and runs the event loop.
+// command handler, and the built application that owns the host, the bridge and the
+// plugins, and runs the event loop.
 #pragma once
 
 #include <expected>
 #include <memory>
 #include <string>
 
+#include "bridge/bridge.h"
 #include "bridge/command_call.h"
+#include "bridge/invoke_key.h"
 #include "bridge/plugin.h"
+#include "bridge/plugin_registry.h"
 #include "bridge/task_pool.h"
 #include "config/app_context.h"
 #include "host/gtk/gtk_host.h"
@@ -19,21 +23,25 @@ class Application;
 // Collects what start-up registers before the context exists. Main thread only.
 class AppBuilder {
 public:
+    // Draws the process's invoke key first of all.
     AppBuilder();
 
-    // Appends `plugin` after removing every plugin of the same name.
+    // Appends `plugin` to the builder's list after removing every plugin of the same name.
     void plugin(std::shared_ptr<bridge::Plugin> plugin);
     // Replaces the builder's command handler (by default it handles nothing).
     void invoke_handler(bridge::CommandHandler handler);
 
-    const std::vector<std::shared_ptr<bridge::Plugin>>& plugins() const { return m_plugins; }
+    const bridge::InvokeKey& invoke_key() const { return m_invoke_key; }
+    const bridge::PluginRegistry& plugins() const { return *m_plugins; }
 
-    // The build step: creates the host runtime (probing for the engine), registers the
-    // built-in command groups and initialises the plugins, in that order.
+    // The build step, in order: the host runtime (which probes for the engine), the
+    // built-in command groups each initialised as it is registered, the bridge with its
+    // channel group, then the builder's plugins initialised in list order.
     std::expected<std::unique_ptr<Application>, std::string> build(config::AppContext context);
 
 private:
-    std::vector<std::shared_ptr<bridge::Plugin>> m_plugins;
+    bridge::InvokeKey m_invoke_key;
+    std::shared_ptr<bridge::PluginRegistry> m_plugins;
     bridge::CommandHandler m_handler;
 };
 
@@ -56,8 +64,7 @@ private:
     const config::AppContext m_context;
     std::unique_ptr<host::gtk::GtkRuntime> m_runtime;
     bridge::TaskPool m_pool;
-    std::vector<std::shared_ptr<bridge::Plugin>> m_plugins;
-    bridge::CommandHandler m_handler;
+    std::unique_ptr<bridge::Bridge> m_bridge;
 };
 
 } // namespace corvane::app
