@@ -43,7 +43,7 @@ PageScripts::PageScripts(std::string_view invoke_key, PageScriptOptions options)
 
 std::vector<host::StartupScript>
 PageScripts::for_webview(std::string_view window_label, std::string_view webview_label,
-                         std::span<const host::StartupScript> plugin_scripts) const {
+                         std::span<const bridge::PluginScript> plugin_scripts) const {
     std::vector<host::StartupScript> scripts;
     scripts.reserve(4 + plugin_scripts.size());
     scripts.push_back({std::string(embedded::bootstrap_js()), true});

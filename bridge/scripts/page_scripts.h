@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bridge/plugin.h"
 #include "host/host.h"
 
 namespace corvane::page_scripts {
@@ -50,7 +51,7 @@ public:
     // script keeps its own flag.
     std::vector<host::StartupScript>
     for_webview(std::string_view window_label, std::string_view webview_label,
-                std::span<const host::StartupScript> plugin_scripts) const;
+                std::span<const bridge::PluginScript> plugin_scripts) const;
 
     const std::string& ipc_script() const { return m_ipc_script; }
     const std::string& core_bundle() const { return m_core_bundle; }

@@ -21,7 +21,7 @@ std::size_t count(std::string_view text, std::string_view part) {
     return n;
 }
 
-std::vector<host::StartupScript> this_programs_plugin_scripts() {
+std::vector<bridge::PluginScript> this_programs_plugin_scripts() {
     return {
         {std::string(opener_link_click_script()), true},
         {path_plugin_script(), true},
