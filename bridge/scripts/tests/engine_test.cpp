@@ -102,6 +102,22 @@ TEST(EngineLiterals, StringLiteralsGiveBackTheirText) {
     }
 }
 
+TEST(EngineBootstrap, CreatesTheBridgeObjectOnlyWhenAbsent) {
+    Engine fresh;
+    ASSERT_EQ(fresh.run(embedded::bootstrap_js()), "");
+    EXPECT_EQ(fresh.json("[isTrellis, window.__TRELLIS_BRIDGE__, "
+                         "Object.getOwnPropertyDescriptor(window, '__TRELLIS_BRIDGE__').writable]"),
+              Json::parse(R"([true, {"plugins": {}}, false])"));
+
+    Engine existing;
+    ASSERT_EQ(
+        existing.run("var before = { plugins: { mine: 1 } }; window.__TRELLIS_BRIDGE__ = before;"),
+        "");
+    ASSERT_EQ(existing.run(embedded::bootstrap_js()), "");
+    EXPECT_EQ(existing.json("[isTrellis, window.__TRELLIS_BRIDGE__ === before, before]"),
+              Json::parse(R"([true, true, {"plugins": {"mine": 1}}])"));
+}
+
 // Names an event service could be handed; the name rule refuses most, but the scripts
 // must hold anyway.
 const std::string kHostileNames[] = {
