@@ -16,6 +16,10 @@ class PageScripts(ClientTestCase):
         self.session.run(["xdotool", "click", "--repeat", str(repeat), "--delay", "80", "1"],
                          check=True)
 
+    def position(self, window):
+        info = self.session.run(["xdotool", "getwindowgeometry", str(window)]).stdout
+        return info.split("Position:", 1)[1].split()[0]
+
     def state(self, window):
         return self.session.run(["xprop", "-id", str(window), "_NET_WM_STATE"]).stdout
 
@@ -61,17 +65,21 @@ class PageScripts(ClientTestCase):
         client = self.launch(start="/pages/fixtures/real_drag_region.html")
         window = client.wait_window()
         time.sleep(2)  # let the page load
+        position = self.position(window)
         # A single press asks to start dragging, which the permitted commands refuse: the
         # window stays where it is and as it is.
         self.click(window)
         time.sleep(1)
         self.assertNotIn("MAXIMIZED", self.state(window))
+        self.assertEqual(self.position(window), position)
         # A double press toggles maximisation, and a second one restores the window.
         self.click(window, repeat=2)
         deadline = time.monotonic() + 10
         while "MAXIMIZED" not in self.state(window) and time.monotonic() < deadline:
             time.sleep(0.1)
         self.assertIn("MAXIMIZED_HORZ", self.state(window))
+        # Far enough apart that the engine counts the next presses from one again.
+        time.sleep(1)
         self.click(window, repeat=2)
         deadline = time.monotonic() + 10
         while "MAXIMIZED" in self.state(window) and time.monotonic() < deadline:
