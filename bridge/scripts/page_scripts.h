@@ -1,6 +1,14 @@
 // The start-up scripts every document of a web view receives, in the order they must run:
 // the bootstrap, the IPC script (which alone holds the invoke key), the metadata, the
 // core bundle, then the plugins' scripts.
+//
+// Start-up makes one PageScripts after the invoke key and keeps it for the process; each
+// web view is then created with
+//
+//     setup.scripts = scripts.for_webview(window_label, webview_label, plugins.page_scripts());
+//
+// The .js sources live in bridge/scripts/, opener/scripts/ and events/scripts/ and are
+// embedded at build time (cmake/embed_files.cmake).
 #pragma once
 
 #include <span>
