@@ -349,7 +349,7 @@ std::shared_ptr<GtkHostWebview> create_webview(WebKitWebContext* context, GtkHos
 
     auto content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     // The `ipc` global comes first so that every later script, and the page, finds it.
-    WebKitUserScript* ipc_script = top_document_script(ipc_global_script(), true);
+    WebKitUserScript* ipc_script = top_document_script(embedded::ipc_global_js(), true);
     webkit_user_content_manager_add_script(content.get(), ipc_script);
     webkit_user_script_unref(ipc_script);
     for (const StartupScript& script : setup.scripts) {

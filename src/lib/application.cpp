@@ -27,6 +27,10 @@ AppBuilder::build(config::AppContext context) {
         return std::unexpected(runtime.error());
     }
     std::unique_ptr<Application> app(new Application(std::move(context), std::move(*runtime)));
+    page_scripts::PageScriptOptions script_options;
+    script_options.freeze_prototype = app->m_context.settings.app.security.freeze_prototype;
+    app->m_scripts =
+        std::make_unique<page_scripts::PageScripts>(m_invoke_key.text(), script_options);
     bridge::PluginEnv env{*app->m_runtime, app->m_runtime->shell(), app->m_context, app->m_pool};
 
     // The builder's plugins keep their place ahead of the built-in groups (their page
@@ -68,6 +72,9 @@ std::expected<void, std::string> Application::create_windows() {
         creation.url = std::string(url->buffer());
         creation.identifier = settings.identifier;
         creation.icon = m_context.default_window_icon;
+        // This host gives each window one web view, named like the window.
+        creation.webview.scripts =
+            m_scripts->for_webview(window.label, window.label, m_bridge->plugins()->page_scripts());
         creation.webview.ipc_handler = m_bridge->protocol_handler();
         creation.webview.message_handler = m_bridge->message_handler();
         if (auto made = m_runtime->create_window(window, std::move(creation)); !made) {

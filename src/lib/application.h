@@ -12,6 +12,7 @@
 #include "bridge/invoke_key.h"
 #include "bridge/plugin.h"
 #include "bridge/plugin_registry.h"
+#include "bridge/scripts/page_scripts.h"
 #include "bridge/task_pool.h"
 #include "config/app_context.h"
 #include "host/gtk/gtk_host.h"
@@ -34,9 +35,10 @@ public:
     const bridge::InvokeKey& invoke_key() const { return m_invoke_key; }
     const bridge::PluginRegistry& plugins() const { return *m_plugins; }
 
-    // The build step, in order: the host runtime (which probes for the engine), the
-    // built-in command groups each initialised as it is registered, the bridge with its
-    // channel group, then the builder's plugins initialised in list order.
+    // The build step, in order: the page scripts rendered with the invoke key, the host
+    // runtime (which probes for the engine), the built-in command groups each initialised
+    // as it is registered, the bridge with its channel group, then the builder's plugins
+    // initialised in list order.
     std::expected<std::unique_ptr<Application>, std::string> build(config::AppContext context);
 
 private:
@@ -65,6 +67,7 @@ private:
     std::unique_ptr<host::gtk::GtkRuntime> m_runtime;
     bridge::TaskPool m_pool;
     std::unique_ptr<bridge::Bridge> m_bridge;
+    std::unique_ptr<page_scripts::PageScripts> m_scripts;
 };
 
 } // namespace corvane::app
