@@ -27,10 +27,10 @@ std::string format_float(double value) {
 
 ArgResult<const Json*> lookup(const CommandCall& call, std::string_view key, bool required) {
     if (std::holds_alternative<Bytes>(call.body)) {
-        return std::unexpected(invalid_args(
-            key, call.command,
-            "command " + call.command + " expected a value for key " + std::string(key) +
-                " but the IPC call used a bytes payload"));
+        return std::unexpected(invalid_args(key, call.command,
+                                            "command " + call.command +
+                                                " expected a value for key " + std::string(key) +
+                                                " but the IPC call used a bytes payload"));
     }
     const Json& body = std::get<Json>(call.body);
     if (body.is_object()) {
@@ -40,9 +40,9 @@ ArgResult<const Json*> lookup(const CommandCall& call, std::string_view key, boo
         }
     }
     if (required) {
-        return std::unexpected(invalid_args(key, call.command,
-                                            "command " + call.command + " missing required key " +
-                                                std::string(key)));
+        return std::unexpected(
+            invalid_args(key, call.command,
+                         "command " + call.command + " missing required key " + std::string(key)));
     }
     return nullptr;
 }
@@ -137,8 +137,7 @@ ArgResult<std::uint32_t> require_u32(const CommandCall& call, std::string_view k
             return static_cast<std::uint32_t>(v.get<std::uint64_t>());
         }
         return std::unexpected(invalid_args(
-            key, call.command,
-            "invalid value: " + describe_value(v) + ", expected u32"));
+            key, call.command, "invalid value: " + describe_value(v) + ", expected u32"));
     }
     return std::unexpected(invalid_args(key, call.command, invalid_type(v, "u32")));
 }
@@ -163,6 +162,51 @@ ArgResult<bool> require_bool(const CommandCall& call, std::string_view key) {
         return std::unexpected(invalid_args(key, call.command, invalid_type(**value, "a boolean")));
     }
     return (*value)->get<bool>();
+}
+
+ArgResult<std::vector<std::string>> require_string_list(const CommandCall& call,
+                                                        std::string_view key) {
+    auto value = require_value(call, key);
+    if (!value) {
+        return std::unexpected(value.error());
+    }
+    const Json& v = **value;
+    if (!v.is_array()) {
+        return std::unexpected(invalid_args(key, call.command, invalid_type(v, "a sequence")));
+    }
+    std::vector<std::string> list;
+    list.reserve(v.size());
+    for (const Json& item : v) {
+        if (!item.is_string()) {
+            return std::unexpected(invalid_args(key, call.command, invalid_type(item, "a string")));
+        }
+        list.push_back(item.get<std::string>());
+    }
+    return list;
+}
+
+ArgResult<Bytes> require_bytes(const CommandCall& call, std::string_view key) {
+    auto value = require_value(call, key);
+    if (!value) {
+        return std::unexpected(value.error());
+    }
+    const Json& v = **value;
+    if (!v.is_array()) {
+        return std::unexpected(invalid_args(key, call.command, invalid_type(v, "a sequence")));
+    }
+    Bytes bytes;
+    bytes.reserve(v.size());
+    for (const Json& item : v) {
+        if (item.is_number_unsigned() && item.get<std::uint64_t>() <= 0xFF) {
+            bytes.push_back(static_cast<std::uint8_t>(item.get<std::uint64_t>()));
+        } else if (item.is_number_integer()) {
+            return std::unexpected(invalid_args(
+                key, call.command, "invalid value: " + describe_value(item) + ", expected u8"));
+        } else {
+            return std::unexpected(invalid_args(key, call.command, invalid_type(item, "u8")));
+        }
+    }
+    return bytes;
 }
 
 } // namespace corvane::bridge

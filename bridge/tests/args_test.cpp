@@ -52,7 +52,8 @@ TEST(Args, UnsignedThirtyTwoBitNumbers) {
          "invalid args `v` for command `cmd`: invalid type: floating point `1.5`, expected u32"},
         {R"({"v":"1"})", std::nullopt,
          "invalid args `v` for command `cmd`: invalid type: string \"1\", expected u32"},
-        {R"({})", std::nullopt, "invalid args `v` for command `cmd`: command cmd missing required key v"},
+        {R"({})", std::nullopt,
+         "invalid args `v` for command `cmd`: command cmd missing required key v"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
@@ -78,6 +79,49 @@ TEST(Args, OptionalStringTreatsAbsentAndNullAlike) {
     bytes.command = "cmd";
     bytes.body = Bytes{};
     EXPECT_FALSE(optional_string(bytes, "label").has_value());
+}
+
+TEST(Args, StringLists) {
+    EXPECT_EQ(*require_string_list(call_with(R"({"v":[]})"), "v"), std::vector<std::string>{});
+    EXPECT_EQ(*require_string_list(call_with(R"({"v":["a",""]})"), "v"),
+              (std::vector<std::string>{"a", ""}));
+    EXPECT_EQ(require_string_list(call_with(R"({"v":["a",null]})"), "v").error(),
+              "invalid args `v` for command `cmd`: invalid type: unit value, expected a string");
+    EXPECT_EQ(
+        require_string_list(call_with(R"({"v":"a"})"), "v").error(),
+        "invalid args `v` for command `cmd`: invalid type: string \"a\", expected a sequence");
+}
+
+TEST(Args, ByteArrays) {
+    struct Case {
+        const char* json;
+        std::optional<Bytes> value;
+        const char* error;
+    } cases[] = {
+        {R"({"v":[]})", Bytes{}, ""},
+        {R"({"v":[0,127,255]})", Bytes{0, 127, 255}, ""},
+        {R"({"v":[1,256]})", std::nullopt,
+         "invalid args `v` for command `cmd`: invalid value: integer `256`, expected u8"},
+        {R"({"v":[-1]})", std::nullopt,
+         "invalid args `v` for command `cmd`: invalid value: integer `-1`, expected u8"},
+        {R"({"v":[1.5]})", std::nullopt,
+         "invalid args `v` for command `cmd`: invalid type: floating point `1.5`, expected u8"},
+        {R"({"v":"AAEC"})", std::nullopt,
+         "invalid args `v` for command `cmd`: invalid type: string \"AAEC\", expected a sequence"},
+        {R"({"v":{"0":1}})", std::nullopt,
+         "invalid args `v` for command `cmd`: invalid type: map, expected a sequence"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        auto got = require_bytes(call_with(c.json), "v");
+        if (c.value) {
+            ASSERT_TRUE(got.has_value()) << got.error();
+            EXPECT_EQ(*got, *c.value);
+        } else {
+            ASSERT_FALSE(got.has_value());
+            EXPECT_EQ(got.error(), c.error);
+        }
+    }
 }
 
 } // namespace
