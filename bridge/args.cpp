@@ -27,10 +27,10 @@ std::string format_float(double value) {
 
 ArgResult<const Json*> lookup(const CommandCall& call, std::string_view key, bool required) {
     if (std::holds_alternative<Bytes>(call.body)) {
-        return std::unexpected(invalid_args(key, call.command,
-                                            "command " + call.command +
-                                                " expected a value for key " + std::string(key) +
-                                                " but the IPC call used a bytes payload"));
+        return std::unexpected(invalid_args(
+            key, call.command,
+            "command " + call.command + " expected a value for key " + std::string(key) +
+                " but the IPC call used a bytes payload"));
     }
     const Json& body = std::get<Json>(call.body);
     if (body.is_object()) {
@@ -40,9 +40,9 @@ ArgResult<const Json*> lookup(const CommandCall& call, std::string_view key, boo
         }
     }
     if (required) {
-        return std::unexpected(
-            invalid_args(key, call.command,
-                         "command " + call.command + " missing required key " + std::string(key)));
+        return std::unexpected(invalid_args(key, call.command,
+                                            "command " + call.command + " missing required key " +
+                                                std::string(key)));
     }
     return nullptr;
 }
@@ -137,7 +137,8 @@ ArgResult<std::uint32_t> require_u32(const CommandCall& call, std::string_view k
             return static_cast<std::uint32_t>(v.get<std::uint64_t>());
         }
         return std::unexpected(invalid_args(
-            key, call.command, "invalid value: " + describe_value(v) + ", expected u32"));
+            key, call.command,
+            "invalid value: " + describe_value(v) + ", expected u32"));
     }
     return std::unexpected(invalid_args(key, call.command, invalid_type(v, "u32")));
 }

@@ -52,8 +52,7 @@ TEST(Args, UnsignedThirtyTwoBitNumbers) {
          "invalid args `v` for command `cmd`: invalid type: floating point `1.5`, expected u32"},
         {R"({"v":"1"})", std::nullopt,
          "invalid args `v` for command `cmd`: invalid type: string \"1\", expected u32"},
-        {R"({})", std::nullopt,
-         "invalid args `v` for command `cmd`: command cmd missing required key v"},
+        {R"({})", std::nullopt, "invalid args `v` for command `cmd`: command cmd missing required key v"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
