@@ -130,9 +130,11 @@ ArgResult<std::uint32_t> require_u32(const CommandCall& call, std::string_view k
     }
     const Json& v = **value;
     if (v.is_number_unsigned() || v.is_number_integer()) {
+        // A value built in code rather than parsed may be a signed integer of any sign.
         bool in_range = v.is_number_unsigned()
                             ? v.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max()
-                            : false;
+                            : v.get<std::int64_t>() >= 0 &&
+                                  v.get<std::int64_t>() <= std::numeric_limits<std::uint32_t>::max();
         if (in_range) {
             return static_cast<std::uint32_t>(v.get<std::uint64_t>());
         }
@@ -198,7 +200,11 @@ ArgResult<Bytes> require_bytes(const CommandCall& call, std::string_view key) {
     Bytes bytes;
     bytes.reserve(v.size());
     for (const Json& item : v) {
-        if (item.is_number_unsigned() && item.get<std::uint64_t>() <= 0xFF) {
+        const bool in_range = item.is_number_unsigned()  ? item.get<std::uint64_t>() <= 0xFF
+                              : item.is_number_integer() ? item.get<std::int64_t>() >= 0 &&
+                                                               item.get<std::int64_t>() <= 0xFF
+                                                         : false;
+        if (in_range) {
             bytes.push_back(static_cast<std::uint8_t>(item.get<std::uint64_t>()));
         } else if (item.is_number_integer()) {
             return std::unexpected(invalid_args(

@@ -67,6 +67,15 @@ TEST(Args, UnsignedThirtyTwoBitNumbers) {
     }
 }
 
+TEST(Args, UnsignedThirtyTwoBitNumbersBuiltAsSignedValues) {
+    CommandCall built;
+    built.command = "cmd";
+    built.body = Json{{"v", std::int64_t{7}}, {"w", std::int64_t{-7}}};
+    EXPECT_EQ(*require_u32(built, "v"), 7u);
+    EXPECT_EQ(require_u32(built, "w").error(),
+              "invalid args `w` for command `cmd`: invalid value: integer `-7`, expected u32");
+}
+
 TEST(Args, OptionalStringTreatsAbsentAndNullAlike) {
     EXPECT_EQ(*optional_string(call_with("{}"), "label"), std::nullopt);
     EXPECT_EQ(*optional_string(call_with(R"({"label":null})"), "label"), std::nullopt);
@@ -121,6 +130,11 @@ TEST(Args, ByteArrays) {
             EXPECT_EQ(got.error(), c.error);
         }
     }
+    // Values built as signed integers (not parsed from text) count by their value.
+    CommandCall built;
+    built.command = "cmd";
+    built.body = Json{{"v", Json::array({std::int64_t{0}, std::int64_t{255}})}};
+    EXPECT_EQ(*require_bytes(built, "v"), (Bytes{0, 255}));
 }
 
 } // namespace
