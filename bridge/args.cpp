@@ -131,10 +131,11 @@ ArgResult<std::uint32_t> require_u32(const CommandCall& call, std::string_view k
     const Json& v = **value;
     if (v.is_number_unsigned() || v.is_number_integer()) {
         // A value built in code rather than parsed may be a signed integer of any sign.
-        bool in_range = v.is_number_unsigned()
-                            ? v.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max()
-                            : v.get<std::int64_t>() >= 0 &&
-                                  v.get<std::int64_t>() <= std::numeric_limits<std::uint32_t>::max();
+        bool in_range =
+            v.is_number_unsigned()
+                ? v.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max()
+                : v.get<std::int64_t>() >= 0 &&
+                      v.get<std::int64_t>() <= std::numeric_limits<std::uint32_t>::max();
         if (in_range) {
             return static_cast<std::uint32_t>(v.get<std::uint64_t>());
         }
