@@ -1,5 +1,9 @@
 #include "builtins/image/image_decoder.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include <zlib.h>
 
 #include <gtest/gtest.h>
@@ -97,6 +101,32 @@ TEST(PngDecoding, EveryColourTypeBecomesRgba) {
         auto png = write_png(c.spec);
         expect_image(decode_png(png), c.spec.width, c.spec.height, c.rgba);
         expect_image(decode_image(png), c.spec.width, c.spec.height, c.rgba);
+    }
+}
+
+TEST(ImageDecoding, TheProjectIconsDecodeToTheirSizes) {
+    struct Case {
+        const char* file;
+        std::uint32_t side;
+    } cases[] = {
+        {"32x32.png", 32},
+        {"128x128.png", 128},
+        {"128x128@2x.png", 256},
+        {"icon.ico", 256}, // the largest of its six images
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ifstream in(std::filesystem::path(CORVANE_SOURCE_DIR) / "icons" / c.file,
+                         std::ios::binary);
+        ASSERT_TRUE(in) << "missing icon file";
+        const Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        auto got = decode_image(bytes);
+        ASSERT_TRUE(got.has_value()) << got.error();
+        EXPECT_EQ(got->width, c.side);
+        EXPECT_EQ(got->height, c.side);
+        ASSERT_EQ(got->rgba.size(), std::size_t{c.side} * c.side * 4);
+        // The artwork is a letter-mark on an opaque green square: the corner is green.
+        EXPECT_EQ(Bytes(got->rgba.begin(), got->rgba.begin() + 4), (Bytes{0x16, 0xA3, 0x4A, 0xFF}));
     }
 }
 

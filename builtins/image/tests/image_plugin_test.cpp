@@ -169,13 +169,11 @@ TEST_F(ImagePluginTest, FromPathReadsAnImageFile) {
     const ResourceId id = id_of(call("from_path", Json{{"path", path.string()}}));
     EXPECT_EQ(call("rgba", Json{{"rid", id}}).ok_bytes(), rgba);
 
-    // The project's own icon decodes to the size its name gives.
+    // The project's own icon, read from its file.
     fs::path icon = fs::path(CORVANE_SOURCE_DIR) / "icons" / "32x32.png";
-    if (fs::exists(icon)) {
-        auto made = call("from_path", Json{{"path", icon.string()}});
-        EXPECT_EQ(call("size", Json{{"rid", id_of(made)}}).ok_json(),
-                  (Json{{"width", 32}, {"height", 32}}));
-    }
+    auto made = call("from_path", Json{{"path", icon.string()}});
+    EXPECT_EQ(call("size", Json{{"rid", id_of(made)}}).ok_json(),
+              (Json{{"width", 32}, {"height", 32}}));
 }
 
 TEST_F(ImagePluginTest, FromPathReportsWhatCannotBeRead) {
