@@ -36,7 +36,7 @@ public:
         return m_state->reply;
     }
 
-    // The JSON value of an ok answer (null otherwise, with a test failure message).
+    // The JSON value of an ok answer, or a marker text naming what came instead.
     Json ok_json() const {
         auto r = reply();
         if (!r || !r->ok || !std::holds_alternative<Json>(r->body)) {
