@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "bridge/args.h"
+#include "bridge/scripts/plugin_scripts.h"
 #include "config/app_context.h"
 
 namespace corvane::builtins {
@@ -19,6 +20,11 @@ public:
     std::expected<void, std::string> initialize(bridge::PluginEnv& env) override {
         m_folders.emplace(m_sources.environment, env.context.settings.identifier);
         return {};
+    }
+
+    // `plugins.path` on the bridge object, with this host's separator and delimiter.
+    std::optional<bridge::PluginScript> page_script() const override {
+        return bridge::PluginScript{page_scripts::path_plugin_script(), true};
     }
 
     bool handle(bridge::CommandCall& call) override {

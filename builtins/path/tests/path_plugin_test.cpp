@@ -146,6 +146,15 @@ TEST_F(PathPluginTest, CurrentFolderFailuresAndUnreadableBytesAreReported) {
               Json("the path is not valid UTF-8"));
 }
 
+TEST_F(PathPluginTest, ItsPageScriptGivesPagesThisHostsSeparators) {
+    auto script = m_plugin->page_script();
+    ASSERT_TRUE(script.has_value());
+    EXPECT_TRUE(script->top_frame_only);
+    EXPECT_NE(script->source.find("window.__TRELLIS_BRIDGE__.plugins.path = {"), std::string::npos);
+    EXPECT_NE(script->source.find("sep: \"/\""), std::string::npos) << script->source;
+    EXPECT_NE(script->source.find("delimiter: \":\""), std::string::npos) << script->source;
+}
+
 TEST_F(PathPluginTest, LeavesUnknownCommandsUnanswered) {
     RecordedCall c("canonicalize", Json{{"path", "/"}});
     EXPECT_FALSE(m_plugin->handle(c.call));
