@@ -123,6 +123,29 @@ ArgResult<std::optional<std::string>> optional_string(const CommandCall& call,
     return std::optional<std::string>((*value)->get<std::string>());
 }
 
+ArgResult<std::vector<std::string>> require_string_list(const CommandCall& call,
+                                                        std::string_view key,
+                                                        std::string_view element_expected) {
+    auto value = require_value(call, key);
+    if (!value) {
+        return std::unexpected(value.error());
+    }
+    if (!(*value)->is_array()) {
+        return std::unexpected(
+            invalid_args(key, call.command, invalid_type(**value, "a sequence")));
+    }
+    std::vector<std::string> out;
+    out.reserve((*value)->size());
+    for (const Json& element : **value) {
+        if (!element.is_string()) {
+            return std::unexpected(
+                invalid_args(key, call.command, invalid_type(element, element_expected)));
+        }
+        out.push_back(element.get<std::string>());
+    }
+    return out;
+}
+
 ArgResult<std::uint32_t> require_u32(const CommandCall& call, std::string_view key) {
     auto value = require_value(call, key);
     if (!value) {
