@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bridge/args.h"
+#include "bridge/scripts/plugin_scripts.h"
 #include "bridge/task_pool.h"
 #include "opener/item_paths.h"
 #include "opener/url_scope.h"
@@ -57,6 +58,12 @@ public:
             return false;
         }
         return true;
+    }
+
+    // Sends new-window and Ctrl/Shift-clicked web, mail and telephone links to open_url;
+    // it watches the top-level document only.
+    std::optional<bridge::PluginScript> page_script() const override {
+        return bridge::PluginScript{std::string(page_scripts::opener_link_click_script()), true};
     }
 
 private:
