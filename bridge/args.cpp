@@ -123,6 +123,29 @@ ArgResult<std::optional<std::string>> optional_string(const CommandCall& call,
     return std::optional<std::string>((*value)->get<std::string>());
 }
 
+ArgResult<std::vector<std::string>> require_string_list(const CommandCall& call,
+                                                        std::string_view key,
+                                                        std::string_view element_expected) {
+    auto value = require_value(call, key);
+    if (!value) {
+        return std::unexpected(value.error());
+    }
+    if (!(*value)->is_array()) {
+        return std::unexpected(
+            invalid_args(key, call.command, invalid_type(**value, "a sequence")));
+    }
+    std::vector<std::string> out;
+    out.reserve((*value)->size());
+    for (const Json& element : **value) {
+        if (!element.is_string()) {
+            return std::unexpected(
+                invalid_args(key, call.command, invalid_type(element, element_expected)));
+        }
+        out.push_back(element.get<std::string>());
+    }
+    return out;
+}
+
 ArgResult<std::uint32_t> require_u32(const CommandCall& call, std::string_view key) {
     auto value = require_value(call, key);
     if (!value) {
@@ -166,27 +189,6 @@ ArgResult<bool> require_bool(const CommandCall& call, std::string_view key) {
         return std::unexpected(invalid_args(key, call.command, invalid_type(**value, "a boolean")));
     }
     return (*value)->get<bool>();
-}
-
-ArgResult<std::vector<std::string>> require_string_list(const CommandCall& call,
-                                                        std::string_view key) {
-    auto value = require_value(call, key);
-    if (!value) {
-        return std::unexpected(value.error());
-    }
-    const Json& v = **value;
-    if (!v.is_array()) {
-        return std::unexpected(invalid_args(key, call.command, invalid_type(v, "a sequence")));
-    }
-    std::vector<std::string> list;
-    list.reserve(v.size());
-    for (const Json& item : v) {
-        if (!item.is_string()) {
-            return std::unexpected(invalid_args(key, call.command, invalid_type(item, "a string")));
-        }
-        list.push_back(item.get<std::string>());
-    }
-    return list;
 }
 
 ArgResult<Bytes> require_bytes(const CommandCall& call, std::string_view key) {

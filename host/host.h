@@ -150,6 +150,9 @@ public:
 struct ShellError {
     std::string message;
     std::optional<int> os_code;
+    // Set by show_items when no file manager answers (no session bus, or no owner of the
+    // file manager's bus name), so that the caller can open the folder itself instead.
+    bool no_file_manager = false;
 };
 
 // Desktop services. Callable from any thread.

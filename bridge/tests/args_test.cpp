@@ -137,5 +137,37 @@ TEST(Args, ByteArrays) {
     EXPECT_EQ(*require_bytes(built, "v"), (Bytes{0, 255}));
 }
 
+TEST(Args, StringListsNameTheElementType) {
+    struct Case {
+        const char* json;
+        std::vector<std::string> value;
+        const char* error;
+    } cases[] = {
+        {R"({"v":[]})", {}, ""},
+        {R"({"v":["a","b"]})", {"a", "b"}, ""},
+        {R"({"v":["a",5]})",
+         {},
+         "invalid args `v` for command `cmd`: invalid type: integer `5`, expected path string"},
+        {R"({"v":"a"})",
+         {},
+         "invalid args `v` for command `cmd`: invalid type: string \"a\", expected a sequence"},
+        {R"({"v":null})",
+         {},
+         "invalid args `v` for command `cmd`: invalid type: unit value, expected a sequence"},
+        {R"({})", {}, "invalid args `v` for command `cmd`: command cmd missing required key v"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        auto got = require_string_list(call_with(c.json), "v", "path string");
+        if (*c.error == '\0') {
+            ASSERT_TRUE(got.has_value()) << got.error();
+            EXPECT_EQ(*got, c.value);
+        } else {
+            ASSERT_FALSE(got.has_value());
+            EXPECT_EQ(got.error(), c.error);
+        }
+    }
+}
+
 } // namespace
 } // namespace corvane::bridge
