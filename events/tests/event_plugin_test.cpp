@@ -292,7 +292,8 @@ TEST_F(EventPluginTest, WindowEventsReachListenersOfTheWindowItself) {
     listen("trellis://resize", R"({"kind":"AnyLabel","label":"main"})", 2);    // 1: not for resize
     listen("trellis://resize", R"({"kind":"Any"})", 3);                        // 2
     listen("trellis://drag-drop", R"({"kind":"AnyLabel","label":"main"})", 4); // 3
-    listen("trellis://drag-drop", R"({"kind":"Window","label":"main"})", 5);   // 4: not for drags
+    listen("trellis://drag-drop", R"({"kind":"Window","label":"main"})", 5);   // 4
+    listen("trellis://drag-drop", R"({"kind":"Webview","label":"main"})", 6);  // 5
     main->clear_scripts();
 
     host::WindowEvent resize{
@@ -306,19 +307,23 @@ TEST_F(EventPluginTest, WindowEventsReachListenersOfTheWindowItself) {
                            host::SystemTheme::Light, {"/tmp/f.txt"}};
     runtime.emit_window_event(drop);
     Json payload = {{"paths", {"/tmp/f.txt"}}, {"position", {{"x", 10.0}, {"y", 20.0}}}};
-    EXPECT_EQ(main->scripts(), std::vector{emit_script("trellis://drag-drop", payload, {3})});
+    // Drags go to every listener of the label.
+    EXPECT_EQ(main->scripts(), std::vector{emit_script("trellis://drag-drop", payload, {3, 4, 5})});
 }
 
 TEST_F(EventPluginTest, CloseRequestIsKeptOpenOnlyByListenersOfTheWindowItself) {
     struct Case {
         const char* target;
         bool keeps_open;
+        bool receives;
     };
     const Case cases[] = {
-        {R"({"kind":"Window","label":"main"})", true},
-        {R"({"kind":"WebviewWindow","label":"main"})", true},
-        {R"({"kind":"Any"})", false},
-        {R"({"kind":"AnyLabel","label":"main"})", false},
+        {R"({"kind":"Window","label":"main"})", true, true},
+        {R"({"kind":"WebviewWindow","label":"main"})", true, true},
+        {R"({"kind":"Any"})", false, true},
+        // The close request is addressed to the window itself, which an AnyLabel listener
+        // does not name.
+        {R"({"kind":"AnyLabel","label":"main"})", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
@@ -328,9 +333,12 @@ TEST_F(EventPluginTest, CloseRequestIsKeptOpenOnlyByListenersOfTheWindowItself) 
         auto id = listen("trellis://close-requested", c.target, 9);
         main->clear_scripts();
         EXPECT_EQ(runtime.request_close("main"), c.keeps_open);
-        // Delivered either way, with payload null.
-        EXPECT_EQ(main->scripts(),
-                  std::vector{emit_script("trellis://close-requested", nullptr, {id})});
+        // Delivered whether or not the window stays open, with payload null.
+        std::vector<std::string> expected;
+        if (c.receives) {
+            expected.push_back(emit_script("trellis://close-requested", nullptr, {id}));
+        }
+        EXPECT_EQ(main->scripts(), expected);
     }
 }
 
@@ -371,14 +379,16 @@ TEST_F(EventPluginTest, ListenOfAReplacedDocumentRecordsNothing) {
 }
 
 TEST_F(EventPluginTest, ListenFromAnUnknownWebviewFails) {
-    Json args = {{"event", "ping"}, {"target", {{"kind", "Any"}}}, {"handler", 1}};
+    Json args = {{"event", "ping"}, {"target", {{"kind", "Any"}}}, {"handler", 1u}};
     EXPECT_EQ(finish(start("listen", args, "gone")).error(), "webview not found");
 }
 
 TEST_F(EventPluginTest, ConcurrentListensGetDistinctIds) {
     std::vector<std::shared_ptr<Answer>> pending;
     for (int i = 0; i < 64; ++i) {
-        Json args = {{"event", "ping"}, {"target", {{"kind", "Any"}}}, {"handler", i}};
+        Json args = {{"event", "ping"},
+                     {"target", {{"kind", "Any"}}},
+                     {"handler", static_cast<std::uint32_t>(i)}};
         pending.push_back(start("listen", args));
     }
     std::set<std::uint32_t> ids;
