@@ -1,0 +1,37 @@
+// Records what the page scripts send to the native side, without changing it: every
+// request to the `ipc` endpoint (address, headers, body) and every posted message. A
+// case may set `ipcRecorder.alterHeaders` to change the headers of the next requests on
+// their way, as a proxy could.
+(function () {
+  'use strict';
+
+  const recorder = { requests: [], posted: [], alterHeaders: null };
+
+  const realFetch = window.fetch;
+  window.fetch = function (input, init) {
+    const address = String(input instanceof Request ? input.url : input);
+    if (address.startsWith('ipc:')) {
+      const headers = new Headers(init && init.headers);
+      recorder.requests.push({
+        url: address,
+        headers: Object.fromEntries(headers.entries()),
+        body: init && init.body,
+      });
+      if (recorder.alterHeaders) {
+        recorder.alterHeaders(headers);
+        init = Object.assign({}, init, { headers });
+      }
+    }
+    return realFetch.call(this, input, init);
+  };
+
+  // The host's `ipc.postMessage` hands the text to this channel.
+  const channel = window.webkit.messageHandlers.ipc;
+  const realPost = channel.postMessage;
+  channel.postMessage = function (text) {
+    recorder.posted.push(JSON.parse(text));
+    return realPost.call(channel, text);
+  };
+
+  window.ipcRecorder = recorder;
+})();
