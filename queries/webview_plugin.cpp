@@ -10,6 +10,9 @@
 namespace corvane::queries {
 namespace {
 
+// The rejection when a label names nothing (or the calling page's one has gone).
+constexpr std::string_view kWebviewNotFound = "webview not found";
+
 Json all_webviews(host::Runtime& runtime) {
     Json out = Json::array();
     for (const auto& webview : runtime.webviews()) {
@@ -31,7 +34,7 @@ std::expected<MainThreadRead, std::string> decode_geometry(const bridge::Command
             webview_label = std::move(webview_label)](host::Runtime& runtime) -> QueryResult {
         auto webview = runtime.webview(webview_label);
         if (!webview) {
-            return std::unexpected(std::string("webview not found"));
+            return std::unexpected(std::string(kWebviewNotFound));
         }
         return position ? position_json(webview->position()) : size_json(webview->size());
     };

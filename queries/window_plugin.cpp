@@ -14,6 +14,9 @@
 namespace corvane::queries {
 namespace {
 
+// The rejection when a label names nothing (or the calling page's one has gone).
+constexpr std::string_view kWindowNotFound = "window not found";
+
 using BoolRead = bool (host::Window::*)() const;
 using PositionRead = host::PhysicalPosition (host::Window::*)() const;
 using SizeRead = host::PhysicalSize (host::Window::*)() const;
@@ -145,7 +148,7 @@ std::expected<MainThreadRead, std::string> decode(const bridge::CommandCall& cal
             window_label = std::move(window_label)](host::Runtime& runtime) -> QueryResult {
         auto window = runtime.window(window_label);
         if (!window) {
-            return std::unexpected(std::string("window not found"));
+            return std::unexpected(std::string(kWindowNotFound));
         }
         return std::visit(WindowRead(runtime, *window, point), query);
     };
