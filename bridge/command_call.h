@@ -18,7 +18,13 @@ namespace corvane::permissions {
 class CommandGate;
 }
 
+namespace corvane::host {
+class Webview;
+}
+
 namespace corvane::bridge {
+
+class StagedReplyTable;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -70,6 +76,10 @@ struct CommandCall {
     std::string window_label;
     std::string webview_label;
     Responder responder;
+    // The web view that carries the calling page and the bridge's staged data: what a
+    // channel argument sends through. Null when the call does not come from a page.
+    std::shared_ptr<host::Webview> webview;
+    std::shared_ptr<StagedReplyTable> staging;
 };
 
 // Takes a call and answers whether it handled it. A handled call is answered exactly

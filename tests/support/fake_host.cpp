@@ -2,6 +2,43 @@
 
 namespace corvane::testing {
 
+void PendingResponse::set(host::HttpResponse response) {
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_answers;
+        if (!m_response) {
+            m_response = std::move(response);
+        }
+    }
+    m_changed.notify_all();
+}
+
+bool PendingResponse::wait(std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [&] { return m_response.has_value(); });
+}
+
+bool PendingResponse::answered() const {
+    std::lock_guard lock(m_mutex);
+    return m_response.has_value();
+}
+
+int PendingResponse::answers() const {
+    std::lock_guard lock(m_mutex);
+    return m_answers;
+}
+
+host::HttpResponse PendingResponse::response() const {
+    std::lock_guard lock(m_mutex);
+    return m_response.value();
+}
+
+std::string PendingResponse::body_text() const {
+    auto body = response().body;
+    return std::string(body.begin(), body.end());
+}
+
+
 FakeWebview::FakeWebview(std::string label, std::string window_label, std::string url)
     : m_label(std::move(label)), m_window_label(std::move(window_label)), m_url(std::move(url)) {}
 
@@ -13,6 +50,26 @@ std::string FakeWebview::url() const {
 void FakeWebview::set_url(std::string url) {
     std::lock_guard lock(m_mutex);
     m_url = std::move(url);
+}
+
+void FakeWebview::install(host::WebviewSetup setup) {
+    m_setup = std::move(setup);
+}
+
+std::shared_ptr<PendingResponse> FakeWebview::send_request(host::HttpRequest request) {
+    auto pending = std::make_shared<PendingResponse>();
+    if (m_setup.ipc_handler) {
+        m_setup.ipc_handler(m_label, std::move(request), [pending](host::HttpResponse response) {
+            pending->set(std::move(response));
+        });
+    }
+    return pending;
+}
+
+void FakeWebview::post_message(std::string message) {
+    if (m_setup.message_handler) {
+        m_setup.message_handler(m_label, url(), std::move(message));
+    }
 }
 
 void FakeWebview::eval(std::string script) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +17,27 @@
 #include "host/host.h"
 
 namespace corvane::testing {
+
+// The host's side of one custom-protocol request: the answer the handler gave, if any.
+// The handler may answer from any thread.
+class PendingResponse {
+public:
+    void set(host::HttpResponse response);
+    // Waits for the answer; false on timeout.
+    bool wait(std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+    bool answered() const;
+    // How many times the handler answered (the host finishes a request once).
+    int answers() const;
+    // The first answer; call only after answered() or wait() held.
+    host::HttpResponse response() const;
+    std::string body_text() const;
+
+private:
+    mutable std::mutex m_mutex; // guards the members below
+    mutable std::condition_variable m_changed;
+    std::optional<host::HttpResponse> m_response;
+    int m_answers = 0;
+};
 
 class FakeWebview : public host::Webview {
 public:
@@ -29,6 +51,17 @@ public:
     host::PhysicalSize size() const override { return m_size; }
 
     void set_url(std::string url);
+
+    // What start-up registers for the web view: its start-up scripts and the handlers that
+    // requests and posted messages reach.
+    void install(host::WebviewSetup setup);
+    const std::vector<host::StartupScript>& startup_scripts() const { return m_setup.scripts; }
+    // Hands `request` to the custom-protocol handler, as the engine does for a page's POST.
+    std::shared_ptr<PendingResponse> send_request(host::HttpRequest request);
+    // Hands `message` to the message handler with the web view's current address as the
+    // posting document's address, as the host does.
+    void post_message(std::string message);
+
     // Every script evaluated so far, in order.
     std::vector<std::string> scripts() const;
     void clear_scripts();
@@ -46,6 +79,7 @@ private:
     mutable std::condition_variable m_changed;
     std::string m_url;
     std::vector<std::string> m_scripts;
+    host::WebviewSetup m_setup; // main thread
 };
 
 // Plain state a test sets directly.
