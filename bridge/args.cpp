@@ -123,6 +123,29 @@ ArgResult<std::optional<std::string>> optional_string(const CommandCall& call,
     return std::optional<std::string>((*value)->get<std::string>());
 }
 
+ArgResult<std::vector<std::string>> require_string_list(const CommandCall& call,
+                                                        std::string_view key,
+                                                        std::string_view element_expected) {
+    auto value = require_value(call, key);
+    if (!value) {
+        return std::unexpected(value.error());
+    }
+    if (!(*value)->is_array()) {
+        return std::unexpected(
+            invalid_args(key, call.command, invalid_type(**value, "a sequence")));
+    }
+    std::vector<std::string> out;
+    out.reserve((*value)->size());
+    for (const Json& element : **value) {
+        if (!element.is_string()) {
+            return std::unexpected(
+                invalid_args(key, call.command, invalid_type(element, element_expected)));
+        }
+        out.push_back(element.get<std::string>());
+    }
+    return out;
+}
+
 ArgResult<std::uint32_t> require_u32(const CommandCall& call, std::string_view key) {
     auto value = require_value(call, key);
     if (!value) {
@@ -130,9 +153,12 @@ ArgResult<std::uint32_t> require_u32(const CommandCall& call, std::string_view k
     }
     const Json& v = **value;
     if (v.is_number_unsigned() || v.is_number_integer()) {
-        bool in_range = v.is_number_unsigned()
-                            ? v.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max()
-                            : false;
+        // A value built in code rather than parsed may be a signed integer of any sign.
+        bool in_range =
+            v.is_number_unsigned()
+                ? v.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max()
+                : v.get<std::int64_t>() >= 0 &&
+                      v.get<std::int64_t>() <= std::numeric_limits<std::uint32_t>::max();
         if (in_range) {
             return static_cast<std::uint32_t>(v.get<std::uint64_t>());
         }
@@ -163,6 +189,34 @@ ArgResult<bool> require_bool(const CommandCall& call, std::string_view key) {
         return std::unexpected(invalid_args(key, call.command, invalid_type(**value, "a boolean")));
     }
     return (*value)->get<bool>();
+}
+
+ArgResult<Bytes> require_bytes(const CommandCall& call, std::string_view key) {
+    auto value = require_value(call, key);
+    if (!value) {
+        return std::unexpected(value.error());
+    }
+    const Json& v = **value;
+    if (!v.is_array()) {
+        return std::unexpected(invalid_args(key, call.command, invalid_type(v, "a sequence")));
+    }
+    Bytes bytes;
+    bytes.reserve(v.size());
+    for (const Json& item : v) {
+        const bool in_range = item.is_number_unsigned()  ? item.get<std::uint64_t>() <= 0xFF
+                              : item.is_number_integer() ? item.get<std::int64_t>() >= 0 &&
+                                                               item.get<std::int64_t>() <= 0xFF
+                                                         : false;
+        if (in_range) {
+            bytes.push_back(static_cast<std::uint8_t>(item.get<std::uint64_t>()));
+        } else if (item.is_number_integer()) {
+            return std::unexpected(invalid_args(
+                key, call.command, "invalid value: " + describe_value(item) + ", expected u8"));
+        } else {
+            return std::unexpected(invalid_args(key, call.command, invalid_type(item, "u8")));
+        }
+    }
+    return bytes;
 }
 
 } // namespace corvane::bridge

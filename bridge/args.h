@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bridge/command_call.h"
 
@@ -36,8 +37,16 @@ ArgResult<std::string> require_string(const CommandCall& call, std::string_view 
 // Absent or null gives nothing.
 ArgResult<std::optional<std::string>> optional_string(const CommandCall& call,
                                                       std::string_view key);
+// A list of strings; `element_expected` names the element type in the type message
+// ("invalid type: integer `5`, expected path string"); a non-list expects "a sequence".
+ArgResult<std::vector<std::string>>
+require_string_list(const CommandCall& call, std::string_view key,
+                    std::string_view element_expected = "a string");
 ArgResult<std::uint32_t> require_u32(const CommandCall& call, std::string_view key);
 ArgResult<double> require_f64(const CommandCall& call, std::string_view key);
 ArgResult<bool> require_bool(const CommandCall& call, std::string_view key);
+// Bytes sent inside a JSON body: an array of integers from 0 to 255 (the page side writes
+// an ArrayBuffer or a Uint8Array that way).
+ArgResult<Bytes> require_bytes(const CommandCall& call, std::string_view key);
 
 } // namespace corvane::bridge

@@ -92,7 +92,7 @@ public:
     virtual void start_dragging() = 0;
 };
 
-// The window events the host reports, in the portable code's terms.
+// The window and web view events the host reports, in the portable code's terms.
 struct WindowEvent {
     enum class Kind {
         Resized,
@@ -106,14 +106,18 @@ struct WindowEvent {
         DragDrop,
         DragLeave,
         Destroyed,
+        Created,          // the window was created
+        WebviewCreated,   // a web view was created in the window
+        DocumentReplaced, // a web view's top-level document was replaced (load or reload)
     };
     Kind kind;
     std::string window_label;
-    PhysicalSize size;                 // Resized, ScaleChanged
-    PhysicalPosition position;         // Moved, Drag* (cursor in the window)
-    double scale_factor = 1.0;         // ScaleChanged
+    PhysicalSize size;                      // Resized, ScaleChanged
+    PhysicalPosition position;              // Moved, Drag* (cursor in the window)
+    double scale_factor = 1.0;              // ScaleChanged
     SystemTheme theme = SystemTheme::Light; // ThemeChanged
-    std::vector<std::string> paths;    // DragEnter, DragDrop
+    std::vector<std::string> paths;         // DragEnter, DragDrop
+    std::string webview_label{};            // WebviewCreated, DocumentReplaced
 };
 
 // Receives window events on the main thread.
@@ -150,6 +154,9 @@ public:
 struct ShellError {
     std::string message;
     std::optional<int> os_code;
+    // Set by show_items when no file manager answers (no session bus, or no owner of the
+    // file manager's bus name), so that the caller can open the folder itself instead.
+    bool no_file_manager = false;
 };
 
 // Desktop services. Callable from any thread.

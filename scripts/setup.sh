@@ -8,6 +8,8 @@ packages=(
   build-essential cmake pkg-config ninja-build clang-format
   # libraries
   nlohmann-json3-dev libboost-url1.81-dev libgtk-3-dev libwebkit2gtk-4.1-dev libpng-dev
+  # Unicode data: the check and the generator of the event-name letter table
+  libicu-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # real-window tests: virtual display, input, window manager, session bus

@@ -3,8 +3,21 @@
 #include "bridge/scripts/embedded_scripts.h"
 #include "bridge/scripts/js_literal.h"
 #include "bridge/scripts/script_template.h"
+#include "bridge/wire_names.h"
 
 namespace corvane::page_scripts {
+
+namespace {
+
+std::string fetch_channel_data_command() {
+    std::string key = "plugin:";
+    key.append(bridge::kChannelPluginName);
+    key.append("|");
+    key.append(bridge::kFetchCommandName);
+    return key;
+}
+
+} // namespace
 
 HostFacts gtk_host_facts() {
     return HostFacts{
@@ -30,7 +43,7 @@ PageScripts::PageScripts(std::string_view invoke_key, PageScriptOptions options)
           {
               {"INVOKE_KEY", js_string_literal(invoke_key)},
               {"OS_NAME", js_string_literal(options.host.os_name)},
-              {"FETCH_CHANNEL_DATA_COMMAND", js_string_literal(kFetchChannelDataCommand)},
+              {"FETCH_CHANNEL_DATA_COMMAND", js_string_literal(fetch_channel_data_command())},
               {"PROCESS_IPC_MESSAGE", std::string(embedded::process_ipc_message_js())},
           })),
       m_core_bundle(render_embedded(

@@ -41,9 +41,6 @@ struct PageScriptOptions {
     bool freeze_prototype = false;
 };
 
-// The key of the command that fetches staged reply data.
-inline constexpr std::string_view kFetchChannelDataCommand = "plugin:__TRELLIS_CHANNEL__|fetch";
-
 // A plugin's page script as the list registers it: "(function () { " + script + " })();".
 std::string wrap_plugin_script(std::string_view script);
 

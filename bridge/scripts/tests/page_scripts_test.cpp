@@ -57,6 +57,11 @@ TEST(PageScripts, OnlyTheIpcScriptHoldsTheInvokeKey) {
     const auto list = scripts.for_webview("main", "main", this_programs_plugin_scripts());
     EXPECT_EQ(count(scripts.ipc_script(), "const invokeKey = " + js_string_literal(kKey) + ";"),
               1u);
+    // Its other private values.
+    EXPECT_EQ(count(scripts.ipc_script(), R"(const osName = "linux";)"), 1u);
+    EXPECT_EQ(count(scripts.ipc_script(),
+                    R"(const fetchChannelDataCommand = "plugin:__TRELLIS_CHANNEL__|fetch";)"),
+              1u);
     for (const auto& script : list) {
         if (script.source != scripts.ipc_script()) {
             EXPECT_EQ(script.source.find(kKey), std::string::npos) << script.source;
