@@ -15,9 +15,10 @@
 
 include_guard(GLOBAL)
 
-set(CORVANE_EMBED_FILES_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
-
 function(corvane_embed_files target)
+  # This file, found from inside the function: a variable set when the file is included
+  # would exist only in the directory that included it first (the include guard is global).
+  set(CORVANE_EMBED_FILES_SCRIPT ${CMAKE_CURRENT_FUNCTION_LIST_FILE})
   cmake_parse_arguments(ARG "" "HEADER;NAMESPACE" "FILES" ${ARGN})
   if(NOT ARG_HEADER OR NOT ARG_NAMESPACE OR NOT ARG_FILES)
     message(FATAL_ERROR "corvane_embed_files: HEADER, NAMESPACE and FILES are required")

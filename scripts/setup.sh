@@ -14,7 +14,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # real-window tests: virtual display, input, window manager, session bus
   xvfb xauth xdotool x11-utils x11-apps openbox wmctrl dbus dbus-x11 imagemagick
-  python3 python3-gi gir1.2-glib-2.0 desktop-file-utils xdg-utils
+  python3 python3-gi gir1.2-glib-2.0 gir1.2-gtk-3.0 desktop-file-utils xdg-utils
   # Windows cross-build of the resources and the image-header checks
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 python3-pefile
 )
