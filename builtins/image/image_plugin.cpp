@@ -157,6 +157,11 @@ private:
         if (auto* raw = std::get_if<bridge::Bytes>(&call.body)) {
             data = std::move(*raw);
         } else {
+            // A raw payload sent as a posted message arrives as a JSON array of numbers;
+            // it counts as the `bytes` argument.
+            if (auto& body = std::get<Json>(call.body); body.is_array()) {
+                body = Json{{"bytes", std::move(body)}};
+            }
             auto bytes = bridge::require_bytes(call, "bytes");
             if (!bytes) {
                 call.responder.reject(Json(bytes.error()));

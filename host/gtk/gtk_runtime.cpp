@@ -342,6 +342,8 @@ std::expected<void, std::string> GtkRuntime::create_window(const config::WindowS
     connect(widget, "notify::scale-factor", G_CALLBACK(on_scale_changed), m_impl.get(),
             settings.label);
 
+    m_impl->emit(window_event(WindowEvent::Kind::Created, settings.label));
+
     // The window shows at once, before its web view exists, and then takes the focus.
     if (settings.visible) {
         gtk_widget_show(widget);
@@ -376,6 +378,9 @@ std::expected<void, std::string> GtkRuntime::create_window(const config::WindowS
     if (Impl::Entry* entry = m_impl->find(settings.label); entry != nullptr) {
         entry->webview = webview;
     }
+    WindowEvent created = window_event(WindowEvent::Kind::WebviewCreated, settings.label);
+    created.webview_label = webview->label();
+    m_impl->emit(created);
     // Scripts and handlers are in place: only now does the first document load.
     webkit_web_view_load_uri(webview->view(), creation.url.c_str());
     return {};

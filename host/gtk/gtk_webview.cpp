@@ -79,6 +79,12 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
         webkit_javascript_result_get_js_value(result));
 }
 
+void on_load_changed(WebKitWebView*, WebKitLoadEvent load_event, gpointer data) {
+    if (load_event == WEBKIT_LOAD_COMMITTED) {
+        static_cast<GtkHostWebview*>(data)->on_document_replaced();
+    }
+}
+
 gboolean on_drag_motion(GtkWidget*, GdkDragContext* context, gint x, gint y, guint, gpointer data) {
     static_cast<GtkHostWebview*>(data)->on_drag_motion(context, x, y);
     return FALSE; // the engine handles the drag itself
@@ -215,6 +221,14 @@ void GtkHostWebview::deliver_message(JSCValue* value) {
     }
     GCharPtr text(raw);
     m_setup.message_handler(m_label, url(), std::string(text.get()));
+}
+
+void GtkHostWebview::on_document_replaced() {
+    if (m_emit && !m_destroyed) {
+        WindowEvent event = window_event(WindowEvent::Kind::DocumentReplaced, m_window_label);
+        event.webview_label = m_label;
+        m_emit(event);
+    }
 }
 
 void GtkHostWebview::emit_drag(WindowEvent::Kind kind, int x, int y) {
@@ -377,6 +391,7 @@ std::shared_ptr<GtkHostWebview> create_webview(WebKitWebContext* context, GtkHos
         GdkRGBA rgba{c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0};
         webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(widget), &rgba);
     }
+    g_signal_connect(widget, "load-changed", G_CALLBACK(on_load_changed), webview.get());
     if (settings.drag_drop_enabled) {
         g_signal_connect(widget, "drag-motion", G_CALLBACK(on_drag_motion), webview.get());
         g_signal_connect(widget, "drag-data-received", G_CALLBACK(on_drag_data_received),

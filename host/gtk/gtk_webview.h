@@ -44,6 +44,9 @@ public:
     // Hands one posted message to the message handler (main thread).
     void deliver_message(JSCValue* value);
 
+    // A new top-level document replaced the previous one (a navigation or a reload).
+    void on_document_replaced();
+
     // Drag-and-drop notifications from the engine widget, turned into window events.
     void on_drag_motion(GdkDragContext* context, int x, int y);
     void on_drag_data(GtkSelectionData* data);

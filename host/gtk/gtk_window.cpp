@@ -34,7 +34,7 @@ GdkDevice* pointer_device(GtkWidget* widget) {
 } // namespace
 
 WindowEvent window_event(WindowEvent::Kind kind, std::string label) {
-    WindowEvent event{kind, std::move(label), {}, {}, 1.0, SystemTheme::Light, {}};
+    WindowEvent event{kind, std::move(label), {}, {}, 1.0, SystemTheme::Light, {}, {}};
     return event;
 }
 

@@ -1,6 +1,14 @@
 #include "src/lib/application.h"
 
+#include "appinfo/app_plugin.h"
+#include "builtins/image/image_plugin.h"
+#include "builtins/path/path_plugin.h"
+#include "builtins/resources/resource_table.h"
+#include "builtins/resources/resources_plugin.h"
 #include "config/origin.h"
+#include "events/event_plugin.h"
+#include "queries/webview_plugin.h"
+#include "queries/window_plugin.h"
 
 namespace corvane::app {
 
@@ -36,6 +44,26 @@ AppBuilder::build(config::AppContext context) {
     // The builder's plugins keep their place ahead of the built-in groups (their page
     // scripts come first) but are initialised after them.
     std::vector<std::shared_ptr<bridge::Plugin>> registered = m_plugins->plugins();
+
+    // The built-in command groups, in their order, each initialised as it is registered.
+    // The resources table is shared by every group that hands out resources.
+    auto resources = std::make_shared<builtins::ResourceTable>();
+    std::shared_ptr<bridge::Plugin> builtin_groups[] = {
+        builtins::make_path_plugin(),
+        events::make_event_plugin(),
+        queries::make_window_plugin(),
+        queries::make_webview_plugin(),
+        appinfo::make_app_plugin(),
+        builtins::make_resources_plugin(resources),
+        builtins::make_image_plugin(resources),
+    };
+    for (auto& group : builtin_groups) {
+        if (auto done = group->initialize(env); !done) {
+            return std::unexpected("failed to initialize plugin `" + std::string(group->name()) +
+                                   "`: " + done.error());
+        }
+        m_plugins->add(std::move(group));
+    }
 
     app->m_bridge = std::make_unique<bridge::Bridge>(m_invoke_key, app->m_context.authority,
                                                      m_handler, m_plugins, *app->m_runtime,

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "opener/opener_plugin.h"
 #include "src/lib/application.h"
 #include "src/lib/command_table.h"
 
@@ -21,6 +22,7 @@ namespace {
 
 void start_application(const ContextBuilder& build_context) {
     AppBuilder builder;
+    builder.plugin(opener::make_opener_plugin());
     builder.invoke_handler(handle_app_command);
 
     auto context = build_context_on_thread(build_context);

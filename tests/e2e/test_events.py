@@ -1,5 +1,6 @@
 """The main window's own events and the close request, driven through the X server."""
 
+import os
 import subprocess
 import time
 import unittest
@@ -9,6 +10,7 @@ from corvane_e2e import ClientTestCase
 WINDOW_PAGE = "/pages/fixtures/events_window.html"
 CLOSE_PAGE = "/pages/fixtures/events_close.html"
 NEXT_PAGE = "/pages/fixtures/events_next.html"
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 class WindowEvents(ClientTestCase):
@@ -17,9 +19,10 @@ class WindowEvents(ClientTestCase):
 
     def other_window(self):
         """A second top-level window on the display, to take the focus away."""
-        clock = subprocess.Popen(["xclock", "-title", "focus-thief"], env=self.session.env,
+        thief = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "plain_window.py"),
+                                  "focus-thief"], env=self.session.env,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(lambda: (clock.kill(), clock.wait()))
+        self.addCleanup(lambda: (thief.kill(), thief.wait()))
         end = time.monotonic() + 30
         while time.monotonic() < end:
             found = self.session.run(["xdotool", "search", "--onlyvisible", "--name",

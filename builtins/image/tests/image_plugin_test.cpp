@@ -131,7 +131,9 @@ TEST_F(ImagePluginTest, FromBytesTakesAnObjectOrARawBody) {
 
     auto in_object = call("from_bytes", Json{{"bytes", bytes_json(png)}});
     auto raw = call("from_bytes", png);
-    for (const RecordedCall* c : {&in_object, &raw}) {
+    // A raw payload that travelled as a posted message: a JSON array of numbers.
+    auto array = call("from_bytes", bytes_json(png));
+    for (const RecordedCall* c : {&in_object, &raw, &array}) {
         const ResourceId id = id_of(*c);
         EXPECT_EQ(call("rgba", Json{{"rid", id}}).ok_bytes(), rgba);
         EXPECT_EQ(call("size", Json{{"rid", id}}).ok_json(), (Json{{"width", 4}, {"height", 6}}));
@@ -155,6 +157,9 @@ TEST_F(ImagePluginTest, FromBytesReportsUndecodableData) {
         {Json::object(),
          "invalid args `bytes` for command `from_bytes`: command from_bytes missing required key "
          "bytes"},
+        {Json::array({137, 80, -1}),
+         "invalid args `bytes` for command `from_bytes`: invalid value: integer `-1`, expected "
+         "u8"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <thread>
 
+#include <gdk/gdkx.h>
+
 #include "config/json.h"
 #include "host/gtk/gtk_window.h"
 
@@ -30,6 +32,42 @@ std::vector<std::string> file_lines(const std::string& path) {
         lines.push_back(line);
     }
     return lines;
+}
+
+// Runs xdotool with `moves` on a thread of its own, so the main loop keeps turning while
+// the X server carries them out.
+class Xdotool {
+public:
+    explicit Xdotool(std::string moves) : m_moves(std::move(moves)) {
+        m_thread = std::thread([this] {
+            m_status = std::system(("xdotool " + m_moves).c_str());
+            m_done = true;
+        });
+    }
+    ~Xdotool() { m_thread.join(); }
+    bool done() const { return m_done; }
+    int status() const { return m_status; }
+
+private:
+    std::string m_moves;
+    std::atomic<bool> m_done{false};
+    std::atomic<int> m_status{-1};
+    std::thread m_thread;
+};
+
+std::vector<std::string> split(const std::string& text, char sep) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : text) {
+        if (c == sep) {
+            parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    parts.push_back(part);
+    return parts;
 }
 
 struct Message {
@@ -342,6 +380,27 @@ TEST_F(GtkHostGui, WindowEventsAndCloseRequests) {
     EXPECT_EQ(s_runtime->window("events"), nullptr);
 }
 
+TEST_F(GtkHostGui, FocusMovesAreReported) {
+    open("focus");
+    ASSERT_TRUE(wait_message("loaded"));
+    auto window = s_runtime->window("focus");
+    ASSERT_TRUE(pump_until([&] { return window->is_focused(); }));
+
+    // Another client's window takes the focus, then ours gets it back.
+    Xdotool thief("search --sync --onlyvisible --name '^drag-source$' windowactivate --sync");
+    EXPECT_TRUE(pump_until([&] { return thief.done(); }));
+    EXPECT_TRUE(pump_until([] { return has_event(WindowEvent::Kind::Blurred, "focus"); }));
+    EXPECT_FALSE(window->is_focused());
+
+    s_events.clear();
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(gtk_window_of("focus")));
+    Xdotool back("windowactivate --sync " + std::to_string(gdk_x11_window_get_xid(gdk_window)));
+    EXPECT_TRUE(pump_until([&] { return back.done(); }));
+    EXPECT_TRUE(pump_until([] { return has_event(WindowEvent::Kind::Focused, "focus"); }));
+    EXPECT_TRUE(window->is_focused());
+    destroy("focus");
+}
+
 TEST_F(GtkHostGui, LabelsFollowTheRuleAndAreUnique) {
     config::WindowSettings settings = config::main_window_settings();
     settings.label = "main window";
@@ -386,41 +445,6 @@ TEST_F(GtkHostGui, ShellOpensUrisAsGivenAndShowsItemsInTheFileManager) {
         << refused.error().message;
 }
 
-// Drags files from the stand-in drag source (started by the harness) with the pointer.
-class FileDrag {
-public:
-    explicit FileDrag(std::string moves) : m_moves(std::move(moves)) {
-        m_thread = std::thread([this] {
-            m_status = std::system(("xdotool " + m_moves).c_str());
-            m_done = true;
-        });
-    }
-    ~FileDrag() { m_thread.join(); }
-    bool done() const { return m_done; }
-    int status() const { return m_status; }
-
-private:
-    std::string m_moves;
-    std::atomic<bool> m_done{false};
-    std::atomic<int> m_status{-1};
-    std::thread m_thread;
-};
-
-std::vector<std::string> split(const std::string& text, char sep) {
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : text) {
-        if (c == sep) {
-            parts.push_back(part);
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    parts.push_back(part);
-    return parts;
-}
-
 TEST_F(GtkHostGui, FileDragsOverTheWebViewAreReported) {
     std::vector<std::string> from = split(env("CORVANE_HOST_TEST_DRAG_FROM"), ',');
     ASSERT_EQ(from.size(), 2u) << "the harness gives the drag source's position";
@@ -441,8 +465,8 @@ TEST_F(GtkHostGui, FileDragsOverTheWebViewAreReported) {
     // Over the web view and dropped there.
     s_events.clear();
     {
-        FileDrag drag(start + "mousemove " + at(400, 300) + " sleep 0.6 mousemove " + at(420, 310) +
-                      " sleep 0.6 mouseup 1");
+        Xdotool drag(start + "mousemove " + at(400, 300) + " sleep 0.6 mousemove " + at(420, 310) +
+                     " sleep 0.6 mouseup 1");
         EXPECT_TRUE(pump_until([&] { return drag.done(); }));
         EXPECT_EQ(drag.status(), 0);
         EXPECT_TRUE(pump_until([] { return has_event(WindowEvent::Kind::DragDrop, "drag"); }));
@@ -470,8 +494,8 @@ TEST_F(GtkHostGui, FileDragsOverTheWebViewAreReported) {
     // Over the web view and back out: a leave, no drop.
     s_events.clear();
     {
-        FileDrag drag(start + "mousemove " + at(400, 300) + " sleep 0.6 mousemove " + from[0] +
-                      " " + from[1] + " sleep 0.6 mouseup 1");
+        Xdotool drag(start + "mousemove " + at(400, 300) + " sleep 0.6 mousemove " + from[0] + " " +
+                     from[1] + " sleep 0.6 mouseup 1");
         EXPECT_TRUE(pump_until([&] { return drag.done(); }));
         EXPECT_TRUE(pump_until([] { return has_event(WindowEvent::Kind::DragLeave, "drag"); }));
     }
