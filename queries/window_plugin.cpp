@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "bridge/args.h"
+#include "bridge/scripts/plugin_scripts.h"
 #include "queries/json_shapes.h"
 #include "queries/main_thread_query.h"
 
@@ -174,6 +175,11 @@ public:
         answer_from_main_thread(*m_pool, *m_runtime, call,
                                 [query](const bridge::CommandCall& c) { return decode(c, query); });
         return true;
+    }
+
+    // The drag-region script: presses in marked regions move or maximise the window.
+    std::optional<bridge::PluginScript> page_script() const override {
+        return bridge::PluginScript{std::string(page_scripts::drag_region_script()), true};
     }
 
 private:
