@@ -42,6 +42,87 @@ struct WebviewSetup {
     MessageHandler message_handler;
 };
 
+// Menus as the host shows them: a tree of plain values built by the portable side for
+// each showing. The host keeps no menu model of its own; it tells which entry the user
+// activated by the entry's key and carries out the predefined actions itself.
+enum class MenuEntryKind { Submenu, Item, Check, Icon, Predefined };
+
+// What a predefined entry does when activated, natively and without telling the page.
+enum class PredefinedMenuAction {
+    Separator,
+    Copy,
+    Cut,
+    Paste,
+    SelectAll,
+    Undo,
+    Redo,
+    CloseWindow,
+    Quit,
+    Minimize,
+    Maximize,
+    Fullscreen,
+    About,
+};
+
+// A key combination. `key` is a canonical key name: an upper-case letter, a digit,
+// "F1".."F24", a named key ("Enter", "Escape", "Space", "Tab", "Backspace", "Delete",
+// "Insert", "Home", "End", "PageUp", "PageDown", "Up", "Down", "Left", "Right") or one
+// punctuation character.
+struct MenuAccelerator {
+    bool ctrl = false;
+    bool shift = false;
+    bool alt = false;
+    bool super = false;
+    std::string key;
+    bool operator==(const MenuAccelerator&) const = default;
+};
+
+// Straight-alpha 8-bit RGBA pixels, row by row from the top.
+struct MenuIcon {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::shared_ptr<const std::vector<std::uint8_t>> rgba;
+};
+
+// What the About entry's dialog shows; absent values are left out.
+struct AboutMetadata {
+    std::optional<std::string> name;
+    std::optional<std::string> version;
+    std::optional<std::string> comments;
+    std::optional<std::string> copyright;
+    std::optional<std::string> website;
+    std::vector<std::string> authors;
+};
+
+struct MenuEntry {
+    // Names the entry in updates and activations; the same entry may be shown in several
+    // places, and each of them carries the same key.
+    std::uint64_t key = 0;
+    MenuEntryKind kind = MenuEntryKind::Item;
+    // "&" marks the next character as the mnemonic; "&&" is a literal "&".
+    std::string text;
+    bool enabled = true;
+    bool checked = false;                                          // Check
+    std::optional<MenuAccelerator> accelerator;                    // Item, Check, Icon, Predefined
+    std::optional<MenuIcon> icon;                                  // Icon
+    PredefinedMenuAction action = PredefinedMenuAction::Separator; // Predefined
+    std::optional<AboutMetadata> about;                            // Predefined About
+    std::vector<MenuEntry> children;                               // Submenu
+};
+
+// Where a popup menu opens: logical pixels from the top-left corner of the window's web
+// view, the coordinates a page's mouse events report.
+struct MenuPosition {
+    double x = 0;
+    double y = 0;
+    bool operator==(const MenuPosition&) const = default;
+};
+
+// Told on the main thread which entry (by key) the user activated in which window. Not
+// told of predefined entries.
+using MenuActivationHandler =
+    std::function<void(const std::string& window_label, std::uint64_t key)>;
+
 class Webview {
 public:
     virtual ~Webview() = default;
@@ -90,6 +171,17 @@ public:
     virtual void unmaximize() = 0;
     // Starts a user move of the window from the current pointer position.
     virtual void start_dragging() = 0;
+
+    // Shows `entries` as the window's menu bar above its web view, replacing the bar it
+    // had; nothing removes the bar. Accelerators of the bar work while the window has the
+    // keyboard focus.
+    virtual void set_menu(std::optional<std::vector<MenuEntry>> entries) = 0;
+    // Gives every shown entry with `entry.key` (in the bar and in an open popup) the text,
+    // enabled and checked state, accelerator and icon of `entry`, at once.
+    virtual void update_menu_entry(const MenuEntry& entry) = 0;
+    // Opens `entries` as a popup menu at `position`, or at the pointer when none is given.
+    virtual void popup_menu(std::vector<MenuEntry> entries,
+                            std::optional<MenuPosition> position) = 0;
 };
 
 // The window and web view events the host reports, in the portable code's terms.
@@ -148,6 +240,7 @@ public:
 
     virtual void set_window_event_handler(WindowEventHandler handler) = 0;
     virtual void set_close_request_handler(CloseRequestHandler handler) = 0;
+    virtual void set_menu_activation_handler(MenuActivationHandler handler) = 0;
 };
 
 // An error from the desktop: its message and the system's error code where it gives one.

@@ -85,6 +85,7 @@ public:
     std::optional<Monitor> monitor_from_point(double x, double y) override;
     void set_window_event_handler(WindowEventHandler handler) override;
     void set_close_request_handler(CloseRequestHandler handler) override;
+    void set_menu_activation_handler(MenuActivationHandler handler) override;
 
     // The desktop services (live as long as the runtime).
     Shell& shell();

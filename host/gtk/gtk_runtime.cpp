@@ -57,6 +57,7 @@ struct GtkRuntime::Impl {
     std::function<void(WebKitURISchemeRequest*)> route_ipc;
     WindowEventHandler event_handler;
     CloseRequestHandler close_handler;
+    MenuActivationHandler menu_handler;
     SystemTheme theme = SystemTheme::Light;
     bool running = false;
     std::optional<std::string> ready_error;
@@ -110,6 +111,17 @@ struct GtkRuntime::Impl {
             WindowEvent event = window_event(WindowEvent::Kind::Moved, label);
             event.position = position;
             emit(event);
+        }
+    }
+
+    // Ends the application: every window is destroyed, and the last one ends the loop.
+    void quit() {
+        std::vector<GObjectPtr<GtkWidget>> windows;
+        for (const Entry& e : entries) {
+            windows.push_back(GObjectPtr<GtkWidget>::ref(GTK_WIDGET(e.window->widget())));
+        }
+        for (const auto& window : windows) {
+            gtk_widget_destroy(window.get());
         }
     }
 
@@ -333,6 +345,14 @@ std::expected<void, std::string> GtkRuntime::create_window(const config::WindowS
     }
 
     auto host_window = std::make_shared<GtkHostWindow>(widget, settings);
+    Impl* owner = m_impl.get();
+    host_window->set_menu_handlers(
+        [owner, label = settings.label](std::uint64_t key) {
+            if (owner->menu_handler) {
+                owner->menu_handler(label, key);
+            }
+        },
+        [owner] { owner->quit(); });
     m_impl->entries.push_back(Impl::Entry{host_window, nullptr});
     connect(widget, "delete-event", G_CALLBACK(on_delete), m_impl.get(), settings.label);
     connect(widget, "destroy", G_CALLBACK(on_destroy), m_impl.get(), settings.label);
@@ -484,6 +504,10 @@ void GtkRuntime::set_window_event_handler(WindowEventHandler handler) {
 
 void GtkRuntime::set_close_request_handler(CloseRequestHandler handler) {
     m_impl->close_handler = std::move(handler);
+}
+
+void GtkRuntime::set_menu_activation_handler(MenuActivationHandler handler) {
+    m_impl->menu_handler = std::move(handler);
 }
 
 } // namespace corvane::host::gtk

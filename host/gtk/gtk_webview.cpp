@@ -400,7 +400,7 @@ std::shared_ptr<GtkHostWebview> create_webview(WebKitWebContext* context, GtkHos
         g_signal_connect(widget, "drag-drop", G_CALLBACK(on_drag_drop), webview.get());
     }
 
-    gtk_container_add(GTK_CONTAINER(window.widget()), widget);
+    window.set_content(widget);
     gtk_widget_show(widget);
     gtk_widget_grab_focus(widget);
     return webview;

@@ -11,6 +11,7 @@
 
 #include "config/window_settings.h"
 #include "host/gtk/gobject_ptr.h"
+#include "host/gtk/gtk_menu.h"
 #include "host/host.h"
 
 namespace corvane::host::gtk {
@@ -32,8 +33,15 @@ public:
 
     GtkWindow* widget() const { return GTK_WINDOW(m_window.get()); }
     // Called from the window's destroy signal: later reads answer defaults, changes do nothing.
-    void mark_destroyed() { m_destroyed = true; }
+    void mark_destroyed();
     bool destroyed() const { return m_destroyed; }
+
+    // Puts `content` (the web view) below the menu bar, filling the rest of the window.
+    void set_content(GtkWidget* content);
+    // Where activated menu items go: `activated` hears plain, check and icon items by key;
+    // `quit` ends the application (the predefined Quit item).
+    void set_menu_handlers(std::function<void(std::uint64_t key)> activated,
+                           std::function<void()> quit);
 
     // Window
     std::string label() const override { return m_label; }
@@ -61,6 +69,9 @@ public:
     void maximize() override;
     void unmaximize() override;
     void start_dragging() override;
+    void set_menu(std::optional<std::vector<MenuEntry>> entries) override;
+    void update_menu_entry(const MenuEntry& entry) override;
+    void popup_menu(std::vector<MenuEntry> entries, std::optional<MenuPosition> position) override;
 
     // The last size and position reported through window events (main thread), so that a
     // configure notification only reports what changed.
@@ -69,8 +80,20 @@ public:
 
 private:
     GdkWindowState gdk_state() const;
+    void run_predefined(PredefinedMenuAction action, const std::optional<AboutMetadata>& about);
+    void show_about(const std::optional<AboutMetadata>& about);
 
     GObjectPtr<GtkWidget> m_window;
+    // The window's one child: the menu bar (when a page set one) above the content.
+    GtkWidget* m_box = nullptr;      // owned by the window
+    GtkWidget* m_content = nullptr;  // owned by m_box
+    GtkWidget* m_menu_bar = nullptr; // owned by m_box
+    // Binds the menu bar's accelerators; made with the first bar.
+    GObjectPtr<GtkAccelGroup> m_accel_group;
+    // The popup menu shown last, kept until the next one or the window's end.
+    GObjectPtr<GtkWidget> m_popup;
+    std::shared_ptr<MenuActions> m_menu_actions;
+    std::function<void()> m_quit;
     std::string m_label;
     bool m_maximizable;
     bool m_minimizable;

@@ -2,6 +2,7 @@
 
 #include "appinfo/app_plugin.h"
 #include "builtins/image/image_plugin.h"
+#include "builtins/menu/menu_plugin.h"
 #include "builtins/path/path_plugin.h"
 #include "builtins/resources/resource_table.h"
 #include "builtins/resources/resources_plugin.h"
@@ -56,6 +57,7 @@ AppBuilder::build(config::AppContext context) {
         appinfo::make_app_plugin(),
         builtins::make_resources_plugin(resources),
         builtins::make_image_plugin(resources),
+        builtins::make_menu_plugin(resources),
     };
     for (auto& group : builtin_groups) {
         if (auto done = group->initialize(env); !done) {

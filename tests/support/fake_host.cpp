@@ -166,6 +166,61 @@ void FakeRuntime::set_close_request_handler(host::CloseRequestHandler handler) {
     m_close_request_handler = std::move(handler);
 }
 
+void FakeRuntime::set_menu_activation_handler(host::MenuActivationHandler handler) {
+    m_menu_activation_handler = std::move(handler);
+}
+
+namespace {
+
+const host::MenuEntry* find_entry(const std::vector<host::MenuEntry>& entries,
+                                  std::uint64_t key) {
+    for (const host::MenuEntry& entry : entries) {
+        if (entry.key == key) {
+            return &entry;
+        }
+        if (const auto* found = find_entry(entry.children, key)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+void apply_update(std::vector<host::MenuEntry>& entries, const host::MenuEntry& update) {
+    for (host::MenuEntry& entry : entries) {
+        if (entry.key == update.key) {
+            entry.text = update.text;
+            entry.enabled = update.enabled;
+            entry.checked = update.checked;
+            entry.accelerator = update.accelerator;
+            entry.icon = update.icon;
+        }
+        apply_update(entry.children, update);
+    }
+}
+
+} // namespace
+
+void FakeWindow::set_menu(std::optional<std::vector<host::MenuEntry>> entries) {
+    m_menu = std::move(entries);
+    ++m_menu_sets;
+}
+
+void FakeWindow::update_menu_entry(const host::MenuEntry& entry) {
+    m_menu_updates.push_back(entry);
+    if (m_menu) {
+        apply_update(*m_menu, entry);
+    }
+}
+
+void FakeWindow::popup_menu(std::vector<host::MenuEntry> entries,
+                            std::optional<host::MenuPosition> position) {
+    m_popups.push_back(Popup{std::move(entries), position});
+}
+
+const host::MenuEntry* FakeWindow::shown_entry(std::uint64_t key) const {
+    return m_menu ? find_entry(*m_menu, key) : nullptr;
+}
+
 std::shared_ptr<FakeWindow> FakeRuntime::add_window(std::string label) {
     auto w = std::make_shared<FakeWindow>(label);
     m_windows.emplace_back(std::move(label), w);
@@ -225,6 +280,12 @@ void FakeRuntime::emit_window_event(const host::WindowEvent& event) {
 
 bool FakeRuntime::request_close(const std::string& window_label) {
     return m_close_request_handler && m_close_request_handler(window_label);
+}
+
+void FakeRuntime::activate_menu_entry(const std::string& window_label, std::uint64_t key) {
+    if (m_menu_activation_handler) {
+        m_menu_activation_handler(window_label, key);
+    }
 }
 
 std::expected<void, host::ShellError> FakeShell::open_uri(const std::string& uri) {

@@ -112,6 +112,13 @@ public:
     void maximize() override { m_maximized = true; }
     void unmaximize() override { m_maximized = false; }
     void start_dragging() override { ++m_drag_starts; }
+    void set_menu(std::optional<std::vector<host::MenuEntry>> entries) override;
+    void update_menu_entry(const host::MenuEntry& entry) override;
+    void popup_menu(std::vector<host::MenuEntry> entries,
+                    std::optional<host::MenuPosition> position) override;
+
+    // The entry with `key` in the shown bar (searched depth-first), updates applied.
+    const host::MenuEntry* shown_entry(std::uint64_t key) const;
 
     std::string m_label;
     std::string m_title = "Corvane";
@@ -136,6 +143,16 @@ public:
     std::optional<host::Monitor> m_monitor;
     host::CursorPosition m_cursor{0, 0};
     int m_drag_starts = 0;
+    // The menu bar as last set, with the updates applied to it since; how often it was set.
+    std::optional<std::vector<host::MenuEntry>> m_menu;
+    int m_menu_sets = 0;
+    // Every update asked for, in order.
+    std::vector<host::MenuEntry> m_menu_updates;
+    struct Popup {
+        std::vector<host::MenuEntry> entries;
+        std::optional<host::MenuPosition> position;
+    };
+    std::vector<Popup> m_popups;
 };
 
 class FakeRuntime : public host::Runtime {
@@ -157,6 +174,7 @@ public:
 
     void set_window_event_handler(host::WindowEventHandler handler) override;
     void set_close_request_handler(host::CloseRequestHandler handler) override;
+    void set_menu_activation_handler(host::MenuActivationHandler handler) override;
 
     // Test side.
     std::shared_ptr<FakeWindow> add_window(std::string label);
@@ -170,6 +188,8 @@ public:
     void emit_window_event(const host::WindowEvent& event);
     // Asks the close-request handler; true when the window is kept open.
     bool request_close(const std::string& window_label);
+    // Tells the menu activation handler that the user activated entry `key` in the window.
+    void activate_menu_entry(const std::string& window_label, std::uint64_t key);
 
     std::vector<host::Monitor> m_monitors;
 
@@ -182,6 +202,7 @@ private:
     std::vector<std::shared_ptr<FakeWebview>> m_webviews;
     host::WindowEventHandler m_window_event_handler;
     host::CloseRequestHandler m_close_request_handler;
+    host::MenuActivationHandler m_menu_activation_handler;
 };
 
 // Records what it was asked to open or show; a test may make it fail.
