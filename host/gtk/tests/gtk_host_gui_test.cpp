@@ -505,6 +505,148 @@ TEST_F(GtkHostGui, FileDragsOverTheWebViewAreReported) {
     destroy("drag");
 }
 
+// The widgets of a shown menu shell, in order.
+std::vector<GtkWidget*> shell_items(GtkWidget* shell) {
+    std::vector<GtkWidget*> out;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
+    for (GList* it = children; it != nullptr; it = it->next) {
+        out.push_back(GTK_WIDGET(it->data));
+    }
+    g_list_free(children);
+    return out;
+}
+
+// The text an item shows (its label, wherever it sits inside the item).
+std::string item_text(GtkWidget* item) {
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(item));
+    if (GTK_IS_LABEL(child)) {
+        return gtk_label_get_text(GTK_LABEL(child));
+    }
+    for (GtkWidget* part : shell_items(child)) { // an icon item: image and label in a box
+        if (GTK_IS_LABEL(part)) {
+            return gtk_label_get_text(GTK_LABEL(part));
+        }
+    }
+    return "";
+}
+
+MenuEntry menu_entry(std::uint64_t key, MenuEntryKind kind, std::string text) {
+    MenuEntry entry;
+    entry.key = key;
+    entry.kind = kind;
+    entry.text = std::move(text);
+    return entry;
+}
+
+TEST_F(GtkHostGui, MenuBarPopupsUpdatesAndActivations) {
+    std::vector<std::pair<std::string, std::uint64_t>> activated;
+    s_runtime->set_menu_activation_handler(
+        [&](const std::string& label, std::uint64_t key) { activated.emplace_back(label, key); });
+    open("menus");
+    ASSERT_TRUE(wait_message("loaded"));
+    auto window = s_runtime->window("menus");
+    auto webview = s_runtime->webview("menus");
+    ASSERT_TRUE(window && webview);
+    EXPECT_EQ(webview->position(), (PhysicalPosition{0, 0})) << "no bar until one is set";
+
+    MenuEntry alpha = menu_entry(2, MenuEntryKind::Item, "&Alpha");
+    alpha.accelerator = MenuAccelerator{true, true, false, false, "K"};
+    MenuEntry beta = menu_entry(3, MenuEntryKind::Check, "Beta_1");
+    MenuEntry separator = menu_entry(4, MenuEntryKind::Predefined, "");
+    MenuEntry icon = menu_entry(5, MenuEntryKind::Icon, "Red");
+    icon.icon = MenuIcon{
+        1, 1,
+        std::make_shared<std::vector<std::uint8_t>>(std::vector<std::uint8_t>{255, 0, 0, 255})};
+    MenuEntry file = menu_entry(1, MenuEntryKind::Submenu, "&File");
+    file.children = {alpha, beta, separator, icon};
+    window->set_menu(std::vector<MenuEntry>{file});
+
+    // The bar takes the top of the window; the web view keeps the rest.
+    ASSERT_TRUE(pump_until([&] { return webview->position().y > 0; }, 5s));
+    const std::int32_t bar = webview->position().y;
+    EXPECT_EQ(webview->size().height, 800u - static_cast<std::uint32_t>(bar));
+    GtkWidget* box = gtk_bin_get_child(GTK_BIN(gtk_window_of("menus")));
+    ASSERT_TRUE(GTK_IS_MENU_BAR(shell_items(box).at(0)));
+    GtkWidget* file_item = shell_items(shell_items(box)[0]).at(0);
+    EXPECT_EQ(item_text(file_item), "File");
+    GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(file_item));
+    ASSERT_NE(submenu, nullptr);
+    auto items = shell_items(submenu);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(item_text(items[0]), "Alpha");
+    EXPECT_EQ(item_text(items[1]), "Beta_1");
+    EXPECT_TRUE(GTK_IS_CHECK_MENU_ITEM(items[1]));
+    EXPECT_TRUE(GTK_IS_SEPARATOR_MENU_ITEM(items[2]));
+    EXPECT_EQ(item_text(items[3]), "Red");
+
+    // The accelerator works through the window's accelerator group.
+    EXPECT_TRUE(
+        gtk_accel_groups_activate(G_OBJECT(gtk_window_of("menus")), GDK_KEY_k,
+                                  static_cast<GdkModifierType>(GDK_CONTROL_MASK | GDK_SHIFT_MASK)));
+    ASSERT_TRUE(pump_until([&] { return !activated.empty(); }, 5s));
+    EXPECT_EQ(activated.front(), (std::pair<std::string, std::uint64_t>{"menus", 2}));
+
+    // Updates apply in place at once, and a checked state set from here is no activation.
+    alpha.text = "Renamed";
+    alpha.enabled = false;
+    alpha.accelerator.reset();
+    window->update_menu_entry(alpha);
+    beta.checked = true;
+    window->update_menu_entry(beta);
+    EXPECT_EQ(item_text(items[0]), "Renamed");
+    EXPECT_FALSE(gtk_widget_get_sensitive(items[0]));
+    EXPECT_TRUE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(items[1])));
+    EXPECT_FALSE(
+        gtk_accel_groups_activate(G_OBJECT(gtk_window_of("menus")), GDK_KEY_k,
+                                  static_cast<GdkModifierType>(GDK_CONTROL_MASK | GDK_SHIFT_MASK)));
+    pump_for(100ms);
+    EXPECT_EQ(activated.size(), 1u);
+
+    // A popup opens at the position, counted from the web view's corner.
+    window->popup_menu({beta, icon}, MenuPosition{50, 60});
+    GtkWidget* popup = nullptr;
+    ASSERT_TRUE(pump_until(
+        [&] {
+            GList* toplevels = gtk_window_list_toplevels();
+            for (GList* it = toplevels; it != nullptr; it = it->next) {
+                auto* w = GTK_WIDGET(it->data);
+                if (gtk_window_get_window_type(GTK_WINDOW(w)) == GTK_WINDOW_POPUP &&
+                    gtk_widget_get_mapped(w) && GTK_IS_MENU(gtk_bin_get_child(GTK_BIN(w)))) {
+                    popup = w;
+                }
+            }
+            g_list_free(toplevels);
+            return popup != nullptr;
+        },
+        5s));
+    int px = 0;
+    int py = 0;
+    gdk_window_get_origin(gtk_widget_get_window(popup), &px, &py);
+    PhysicalPosition inner = window->inner_position();
+    EXPECT_EQ(px, inner.x + 50);
+    EXPECT_EQ(py, inner.y + bar + 60);
+    GtkWidget* popup_menu = gtk_bin_get_child(GTK_BIN(popup));
+    auto popup_items = shell_items(popup_menu);
+    ASSERT_EQ(popup_items.size(), 2u);
+    EXPECT_TRUE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(popup_items[0])));
+    // An update reaches the open popup as well.
+    icon.text = "Blue";
+    window->update_menu_entry(icon);
+    EXPECT_EQ(item_text(popup_items[1]), "Blue");
+    EXPECT_EQ(item_text(items[3]), "Blue");
+    gtk_menu_item_activate(GTK_MENU_ITEM(popup_items[1]));
+    ASSERT_TRUE(pump_until([&] { return activated.size() == 2; }, 5s));
+    EXPECT_EQ(activated.back(), (std::pair<std::string, std::uint64_t>{"menus", 5}));
+    gtk_menu_popdown(GTK_MENU(popup_menu));
+
+    // No bar: the web view has the whole window again.
+    window->set_menu(std::nullopt);
+    EXPECT_TRUE(pump_until([&] { return webview->position().y == 0; }, 5s));
+    s_runtime->set_menu_activation_handler(nullptr);
+    destroy("menus");
+    EXPECT_TRUE(pump_until([&] { return has_event(WindowEvent::Kind::Destroyed, "menus"); }));
+}
+
 // Last: it needs every other window gone.
 TEST_F(GtkHostGui, TheLoopEndsWithZeroWhenTheLastWindowIsDestroyed) {
     ASSERT_TRUE(s_runtime->window_labels().empty());
