@@ -1,7 +1,7 @@
 """Menus in the real window: a page sets a window menu and the bar appears above the web
 view (read from the screen); items activated through the X server, by accelerator and by
-clicks, reach the page with their ids; a popup opens where the page asked and its item
-reaches the page too. The pages are pages/fixtures/menu_bar.html and menu_popup.html."""
+clicks, reach the page with their ids, and the predefined Quit ends the client; a popup
+opens where the page asked and its item reaches the page too. The pages are pages/fixtures/menu_bar.html and menu_popup.html."""
 
 import json
 import re
@@ -122,7 +122,9 @@ class Menus(ClientTestCase):
             self.assertEqual(self.note(client, page, f"activated-{n}"),
                              {"id": "beta", "checked": checked})
 
-        self.close_and_expect_exit(client, window)
+        # The predefined Quit item's accelerator ends the client by itself, with status 0.
+        self.session.run(["xdotool", "key", "--clearmodifiers", "ctrl+q"], check=True)
+        self.assertEqual(client.wait_exit(NOTE_TIMEOUT), 0, client.output())
 
     def test_popup_at_a_position(self):
         page = "/pages/fixtures/menu_popup.html"
