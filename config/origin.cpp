@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include <boost/url/encode.hpp>
 #include <boost/url/parse.hpp>
 #include <boost/url/rfc/pchars.hpp>
 
@@ -63,6 +62,26 @@ const boost::urls::url* frontend_url_of(const std::optional<FrontendDist>& front
     return std::get_if<boost::urls::url>(&*frontend);
 }
 
+// Percent-encodes the characters of a typed path that may not stand in a reference as
+// written. Escapes already present ('%') are kept, so "a%20b" is not encoded twice.
+std::string encode_typed_path(std::string_view path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto kept = boost::urls::pchars + '/' + '?' + '#';
+    std::string out;
+    out.reserve(path.size());
+    for (char c : path) {
+        if (c == '%' || kept(c)) {
+            out += c;
+        } else {
+            const auto byte = static_cast<unsigned char>(c);
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 boost::urls::url internal_origin(bool https) {
@@ -89,7 +108,7 @@ resolve_window_url(const WindowUrl& url, const std::optional<FrontendDist>& fron
     if (!reference) {
         // Characters that may not stand in a reference as written are percent-encoded
         // first, as a browser does with a typed path.
-        encoded = boost::urls::encode(path, boost::urls::pchars + '/' + '?' + '#' + '%');
+        encoded = encode_typed_path(path);
         reference = boost::urls::parse_uri_reference(encoded);
         if (!reference) {
             return std::unexpected("invalid window path: " + path);

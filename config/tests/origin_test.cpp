@@ -22,6 +22,8 @@ TEST(WindowUrl, ResolvesApplicationPathsAgainstTheFrontend) {
         {"/a/b?c=1#d", "https://app.corvane.com/a/b?c=1#d"},
         {"../x.html", "https://app.corvane.com/x.html"},
         {"a b.html", "https://app.corvane.com/a%20b.html"},
+        {"a%20b c.html", "https://app.corvane.com/a%20b%20c.html"},
+        {"\xC3\xA9t\xC3\xA9.html", "https://app.corvane.com/%C3%A9t%C3%A9.html"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
