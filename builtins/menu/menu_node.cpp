@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace corvane::builtins {
@@ -121,6 +123,7 @@ std::expected<void, std::string> MenuNode::insert(std::size_t position,
                                           " is out of range for a menu of " +
                                           std::to_string(m_items.size()) + " items"));
     }
+    const int above = levels_above();
     for (const auto& item : items) {
         if (item->kind() == MenuKind::Menu) {
             return std::unexpected(
@@ -129,6 +132,14 @@ std::expected<void, std::string> MenuNode::insert(std::size_t position,
         if (item->reaches(*this)) {
             return std::unexpected(menu_error("a submenu cannot be put inside itself"));
         }
+        if (above + 1 + item->levels_below() > kMaxMenuLevels) {
+            return std::unexpected(menu_error("menus nest at most " +
+                                              std::to_string(kMaxMenuLevels) + " levels deep"));
+        }
+    }
+    const std::weak_ptr<MenuNode> self = weak_from_this();
+    for (const auto& item : items) {
+        item->m_parents.push_back(self);
     }
     m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(position),
                    std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
@@ -147,6 +158,7 @@ std::expected<std::shared_ptr<MenuNode>, std::string> MenuNode::remove_at(std::s
     }
     auto removed = std::move(m_items[position]);
     m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(position));
+    removed->forget_parent(*this);
     return removed;
 }
 
@@ -159,27 +171,109 @@ std::expected<void, std::string> MenuNode::remove(const MenuNode& item) {
     if (it == m_items.end()) {
         return std::unexpected(menu_error("the item is not in this menu"));
     }
+    auto removed = std::move(*it);
     m_items.erase(it);
+    removed->forget_parent(*this);
     return {};
 }
 
-std::shared_ptr<MenuNode> MenuNode::find(std::string_view wanted) const {
-    for (const auto& item : m_items) {
-        if (item->id == wanted) {
-            return item;
-        }
-        if (auto found = item->find(wanted)) {
-            return found;
-        }
+void MenuNode::forget_parent(const MenuNode& parent) {
+    auto it = std::ranges::find_if(m_parents, [&](const std::weak_ptr<MenuNode>& p) {
+        auto locked = p.lock();
+        return locked.get() == &parent;
+    });
+    if (it != m_parents.end()) {
+        m_parents.erase(it);
     }
-    return nullptr;
+}
+
+int MenuNode::levels_below() const {
+    if (!holds_items()) {
+        return 0;
+    }
+    // Depth is bounded by kMaxMenuLevels; a node met again is not walked again.
+    std::unordered_map<const MenuNode*, int> known;
+    auto walk = [&](auto& self, const MenuNode& node) -> int {
+        if (!node.holds_items()) {
+            return 0;
+        }
+        if (auto it = known.find(&node); it != known.end()) {
+            return it->second;
+        }
+        int deepest = 0;
+        for (const auto& item : node.m_items) {
+            deepest = std::max(deepest, self(self, *item));
+        }
+        return known[&node] = deepest + 1;
+    };
+    return walk(walk, *this);
+}
+
+int MenuNode::levels_above() const {
+    std::unordered_map<const MenuNode*, int> known;
+    auto walk = [&](auto& self, const MenuNode& node) -> int {
+        if (auto it = known.find(&node); it != known.end()) {
+            return it->second;
+        }
+        int farthest = 0;
+        for (const auto& weak : node.m_parents) {
+            if (auto parent = weak.lock()) {
+                farthest = std::max(farthest, self(self, *parent) + 1);
+            }
+        }
+        return known[&node] = farthest;
+    };
+    return walk(walk, *this);
+}
+
+std::size_t MenuNode::shown_items() const {
+    std::unordered_map<const MenuNode*, std::size_t> known;
+    auto walk = [&](auto& self, const MenuNode& node) -> std::size_t {
+        if (auto it = known.find(&node); it != known.end()) {
+            return it->second;
+        }
+        std::size_t count = 0;
+        for (const auto& item : node.m_items) {
+            // Saturates well above the limit, so that no count wraps.
+            count = std::min(count + 1 + self(self, *item), kMaxShownItems + 1);
+        }
+        return known[&node] = count;
+    };
+    return walk(walk, *this);
+}
+
+std::shared_ptr<MenuNode> MenuNode::find(std::string_view wanted) const {
+    // A submenu met again has been searched already.
+    std::unordered_set<const MenuNode*> seen;
+    auto walk = [&](auto& self, const MenuNode& node) -> std::shared_ptr<MenuNode> {
+        for (const auto& item : node.m_items) {
+            if (item->id == wanted) {
+                return item;
+            }
+            if (item->holds_items() && seen.insert(item.get()).second) {
+                if (auto found = self(self, *item)) {
+                    return found;
+                }
+            }
+        }
+        return nullptr;
+    };
+    return walk(walk, *this);
 }
 
 bool MenuNode::reaches(const MenuNode& node) const {
-    if (this == &node) {
-        return true;
-    }
-    return std::ranges::any_of(m_items, [&](const auto& item) { return item->reaches(node); });
+    std::unordered_set<const MenuNode*> seen;
+    auto walk = [&](auto& self, const MenuNode& from) -> bool {
+        if (&from == &node) {
+            return true;
+        }
+        if (!seen.insert(&from).second) {
+            return false;
+        }
+        return std::ranges::any_of(from.m_items,
+                                   [&](const auto& item) { return self(self, *item); });
+    };
+    return walk(walk, *this);
 }
 
 host::MenuEntry MenuNode::entry() const {

@@ -34,7 +34,14 @@ std::optional<std::string> predefined_accelerator(host::PredefinedMenuAction act
 // "menu error: {}"
 std::string menu_error(std::string_view what);
 
-class MenuNode final : public Resource {
+// How many levels of menus and submenus nest inside each other at most (a menu with items
+// is one level). Keeps every walk over the model short, whatever pages build.
+inline constexpr int kMaxMenuLevels = 32;
+// How many items a shown menu holds in all, counting every submenu's items each time the
+// submenu appears: the same submenu may sit in many places.
+inline constexpr std::size_t kMaxShownItems = 10000;
+
+class MenuNode final : public Resource, public std::enable_shared_from_this<MenuNode> {
 public:
     MenuNode(MenuKind kind, std::string id);
 
@@ -64,8 +71,8 @@ public:
     const std::vector<std::shared_ptr<MenuNode>>& items() const { return m_items; }
 
     // Puts `items` at `position` (0 = first, items().size() = last), all or none. Fails
-    // for a node that holds no items, a position past the end, a Menu as an item, and a
-    // submenu that would end up inside itself.
+    // for a node that holds no items, a position past the end, a Menu as an item, a
+    // submenu that would end up inside itself, and menus nested deeper than kMaxMenuLevels.
     std::expected<void, std::string> insert(std::size_t position,
                                             std::vector<std::shared_ptr<MenuNode>> items);
     // Takes out the item at `position`.
@@ -77,6 +84,9 @@ public:
     std::shared_ptr<MenuNode> find(std::string_view id) const;
     // Whether `node` is this node or sits anywhere below it.
     bool reaches(const MenuNode& node) const;
+    // How many items showing this node's items takes, every submenu counted each time it
+    // appears.
+    std::size_t shown_items() const;
 
     // The host's form of this node, with its items.
     host::MenuEntry entry() const;
@@ -84,9 +94,17 @@ public:
     std::vector<host::MenuEntry> item_entries() const;
 
 private:
+    // Levels of item-holding nodes from here down (0 for an item).
+    int levels_below() const;
+    // Levels of menus that hold this node, up to the farthest root.
+    int levels_above() const;
+    void forget_parent(const MenuNode& parent);
+
     const MenuKind m_kind;
     const std::uint64_t m_key;
     std::vector<std::shared_ptr<MenuNode>> m_items;
+    // The menus holding this node, once per place it has in them.
+    std::vector<std::weak_ptr<MenuNode>> m_parents;
 };
 
 } // namespace corvane::builtins

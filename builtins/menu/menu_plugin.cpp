@@ -243,6 +243,13 @@ private:
             }
             *slot = v->get<std::string>();
         }
+        // The dialog shows the website as a link the user may follow: only web addresses,
+        // as pages may open no other kind of address either.
+        if (about.website && !about.website->starts_with("https://") &&
+            !about.website->starts_with("http://")) {
+            return std::unexpected(
+                options.error("item", "About `website` must be an http or https address"));
+        }
         if (const Json* authors = fields.value("authors")) {
             if (!authors->is_array()) {
                 return std::unexpected(options.error(
@@ -453,6 +460,22 @@ private:
         return it != m_window_menus.end() ? it->second : m_app_menu;
     }
 
+    static std::string too_many_items() {
+        return menu_error("a shown menu holds at most " + std::to_string(kMaxShownItems) +
+                          " items in all");
+    }
+
+    // Whether every bar that holds `node` stays within kMaxShownItems.
+    bool shown_bars_fit(const MenuNode& node) const {
+        for (const std::string& label : m_runtime->window_labels()) {
+            NodePtr root = shown_root(label);
+            if (root && root->reaches(node) && root->shown_items() > kMaxShownItems) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     // Shows a changed structure in every window whose bar holds `node`.
     void refresh(const MenuNode& node) {
         for (const std::string& label : m_runtime->window_labels()) {
@@ -577,8 +600,15 @@ private:
             }
             position = *given;
         }
+        const std::size_t count = items.size();
         if (auto put = (*node)->insert(position, std::move(items)); !put) {
             return reject(call, put.error());
+        }
+        if (!shown_bars_fit(**node)) {
+            for (std::size_t i = 0; i < count; ++i) {
+                (void)(*node)->remove_at(position);
+            }
+            return reject(call, too_many_items());
         }
         refresh(**node);
         call.responder.respond(nullptr);
@@ -675,6 +705,9 @@ private:
             }
             position = host::MenuPosition{v["x"].get<double>(), v["y"].get<double>()};
         }
+        if ((*node)->shown_items() > kMaxShownItems) {
+            return reject(call, too_many_items());
+        }
         std::string label;
         auto window = target_window(call, label);
         if (!window) {
@@ -743,6 +776,10 @@ private:
         auto node = lookup(call);
         if (node && (*node)->kind() != MenuKind::Menu) {
             reject(call, wrong_kind(call, **node));
+            return std::nullopt;
+        }
+        if (node && (*node)->shown_items() > kMaxShownItems) {
+            reject(call, too_many_items());
             return std::nullopt;
         }
         return node;

@@ -348,8 +348,11 @@ void GtkHostWindow::popup_menu(std::vector<MenuEntry> entries,
         if (m_content != nullptr) {
             gtk_widget_get_allocation(m_content, &content);
         }
-        GdkRectangle at{content.x + static_cast<int>(std::lround(position->x)),
-                        content.y + static_cast<int>(std::lround(position->y)), 1, 1};
+        // Far outside any screen is as good as the edge, and keeps the sums in range.
+        auto offset = [](double v) {
+            return static_cast<int>(std::lround(std::clamp(v, -1e6, 1e6)));
+        };
+        GdkRectangle at{content.x + offset(position->x), content.y + offset(position->y), 1, 1};
         gtk_menu_popup_at_rect(GTK_MENU(menu), gdk_window, &at, GDK_GRAVITY_NORTH_WEST,
                                GDK_GRAVITY_NORTH_WEST, trigger);
     } else {

@@ -123,5 +123,56 @@ TEST(MenuNode, FindsDepthFirstAndDescribesItselfForTheHost) {
     EXPECT_NE(entries[0].key, entries[0].children[0].key);
 }
 
+TEST(MenuNode, NestingStaysWithinItsLevelsFromAboveAndBelow) {
+    // A chain of kMaxMenuLevels submenus, built from the top down and from the bottom up.
+    auto top = item("top", MenuKind::Menu);
+    NodePtr bottom = top;
+    for (int level = 2; level <= kMaxMenuLevels; ++level) {
+        auto sub = item("s" + std::to_string(level), MenuKind::Submenu);
+        ASSERT_TRUE(bottom->insert(0, {sub})) << level;
+        bottom = sub;
+    }
+    const std::string too_deep = "menu error: menus nest at most 32 levels deep";
+    // An item still fits at the bottom; one more submenu does not, nor a chain of two.
+    EXPECT_TRUE(bottom->insert(0, {item("leaf")}));
+    auto one_more = bottom->insert(0, {item("extra", MenuKind::Submenu)});
+    ASSERT_FALSE(one_more.has_value());
+    EXPECT_EQ(one_more.error(), too_deep);
+
+    // A chain of two cannot go in one level higher either.
+    auto pair = item("p1", MenuKind::Submenu);
+    ASSERT_TRUE(pair->insert(0, {item("p2", MenuKind::Submenu)}));
+    NodePtr above_bottom = top;
+    for (int level = 2; level < kMaxMenuLevels; ++level) {
+        above_bottom = above_bottom->items()[0];
+    }
+    auto pair_in = above_bottom->insert(0, {pair});
+    ASSERT_FALSE(pair_in.has_value());
+    EXPECT_EQ(pair_in.error(), too_deep);
+
+    // Taken out of the top menu, the chain is one level shorter: the bottom takes a submenu.
+    ASSERT_TRUE(top->remove_at(0));
+    EXPECT_TRUE(bottom->insert(0, {item("extra", MenuKind::Submenu)}));
+}
+
+TEST(MenuNode, ShownItemsCountEverySubmenuWhereverItAppears) {
+    auto shared = item("shared", MenuKind::Submenu);
+    ASSERT_TRUE(shared->insert(0, {item("a"), item("b")}));
+    auto menu = item("m", MenuKind::Menu);
+    ASSERT_TRUE(menu->insert(0, {shared, item("c"), shared}));
+    EXPECT_EQ(menu->shown_items(), 7u); // 2 x (the submenu and its 2 items) + c
+
+    // Doubling at every level grows fast; the count saturates instead of wrapping.
+    NodePtr level = item("l0", MenuKind::Submenu);
+    ASSERT_TRUE(level->insert(0, {item("x")}));
+    for (int i = 1; i < 30; ++i) {
+        auto next = item("l" + std::to_string(i), MenuKind::Submenu);
+        ASSERT_TRUE(next->insert(0, {level, level}));
+        level = next;
+    }
+    EXPECT_EQ(level->shown_items(), kMaxShownItems + 1);
+    EXPECT_EQ(level->find("x")->id, "x");
+}
+
 } // namespace
 } // namespace corvane::builtins

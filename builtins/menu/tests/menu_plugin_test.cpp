@@ -371,6 +371,37 @@ TEST_F(MenuPluginTest, DefaultMenuAndPredefinedItems) {
               Json("menu error: `set_as_help_menu_for_nsapp` does not apply to a Menu"));
 }
 
+TEST_F(MenuPluginTest, MenusTooBigToShowAreRefusedAndLeftAsTheyWere) {
+    // 99 items under a submenu, then the submenu 100 times: over 10000 shown items.
+    Json items = Json::array();
+    for (int i = 0; i < 99; ++i) {
+        items.push_back({{"kind", "MenuItem"}});
+    }
+    ResourceId big = make("Submenu", {{"items", items}});
+    ResourceId shown = make("Menu", {{"items", Json::array({big})}});
+    ok("set_as_window_menu", {{"rid", shown}});
+    const std::string too_many = "menu error: a shown menu holds at most 10000 items in all";
+    EXPECT_EQ(error("append", {{"rid", shown}, {"items", Json(std::vector<ResourceId>(100, big))}}),
+              Json(too_many));
+    EXPECT_EQ(ok("items", {{"rid", shown}}).size(), 1u) << "the failed append was undone";
+    EXPECT_EQ(m_window->m_menu_sets, 1);
+
+    ResourceId hidden = make("Menu", {{"items", Json(std::vector<ResourceId>(101, big))}});
+    EXPECT_EQ(error("set_as_window_menu", {{"rid", hidden}}), Json(too_many));
+    EXPECT_EQ(error("popup", {{"rid", hidden}}), Json(too_many));
+    EXPECT_TRUE(m_window->m_popups.empty());
+}
+
+TEST_F(MenuPluginTest, AnAboutWebsiteIsAWebAddress) {
+    Json about = {{"kind", "Predefined"},
+                  {"options", {{"item", {{"About", {{"website", "file:///etc/passwd"}}}}}}}};
+    EXPECT_EQ(error("new", about),
+              Json("invalid args `options` for command `new`: field `item`: About `website` must "
+                   "be an http or https address"));
+    about["options"]["item"]["About"]["website"] = "https://corvane.com/";
+    EXPECT_TRUE(ok("new", about).is_array());
+}
+
 TEST_F(MenuPluginTest, UnknownCommandsAreNotHandled) {
     RecordedCall c("teleport", Json::object());
     EXPECT_FALSE(m_menus->handle(c.call));
