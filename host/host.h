@@ -173,8 +173,8 @@ public:
     virtual void start_dragging() = 0;
 
     // Shows `entries` as the window's menu bar above its web view, replacing the bar it
-    // had; nothing removes the bar. Accelerators of the bar work while the window has the
-    // keyboard focus.
+    // had; nothing (std::nullopt) removes the bar. Accelerators of the bar work while the
+    // window has the keyboard focus.
     virtual void set_menu(std::optional<std::vector<MenuEntry>> entries) = 0;
     // Gives every shown entry with `entry.key` (in the bar and in an open popup) the text,
     // enabled and checked state, accelerator and icon of `entry`, at once.

@@ -206,7 +206,6 @@ void FakeWindow::set_menu(std::optional<std::vector<host::MenuEntry>> entries) {
 }
 
 void FakeWindow::update_menu_entry(const host::MenuEntry& entry) {
-    m_menu_updates.push_back(entry);
     if (m_menu) {
         apply_update(*m_menu, entry);
     }

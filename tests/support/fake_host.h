@@ -146,8 +146,6 @@ public:
     // The menu bar as last set, with the updates applied to it since; how often it was set.
     std::optional<std::vector<host::MenuEntry>> m_menu;
     int m_menu_sets = 0;
-    // Every update asked for, in order.
-    std::vector<host::MenuEntry> m_menu_updates;
     struct Popup {
         std::vector<host::MenuEntry> entries;
         std::optional<host::MenuPosition> position;
