@@ -126,6 +126,37 @@ class Menus(ClientTestCase):
         self.session.run(["xdotool", "key", "--clearmodifiers", "ctrl+q"], check=True)
         self.assertEqual(client.wait_exit(NOTE_TIMEOUT), 0, client.output())
 
+    def test_predefined_copy_and_paste_use_the_web_view(self):
+        page = "/pages/fixtures/menu_edit.html"
+        client = self.launch(start=page)
+        window = client.wait_window()
+        self.assert_passed(self.wait_report(client, page, timeout=START_TIMEOUT))
+        x, y, _, _ = self.geometry(window)
+
+        def bar_height(screen):
+            bar = next((row for row in range(100) if screen.pixel(x + 5, y + row) == MAGENTA),
+                       None)
+            self.assertIsNotNone(bar, "no page below the bar")
+            self.assertGreater(bar, 10, "no menu bar above the web view")
+            return bar
+
+        bar = bar_height(self.wait_screen(bar_height))
+
+        def edit_menu(downs):
+            """Opens Edit (the bar's second menu) with a click and picks an item by keys:
+            Undo, Redo, Cut, Copy, Paste, Select All (separators are skipped)."""
+            before = self.popups()
+            # "File" is about 40 pixels wide; Edit starts after it.
+            self.click(x + 60, y + bar // 2)
+            self.wait_popup(before)
+            self.session.run(["xdotool", "key", *(["Down"] * downs), "Return"], check=True)
+
+        edit_menu(4)  # Copy: the selected text of the source field
+        self.click(x + 200, y + bar + 315)  # into the target field
+        edit_menu(5)  # Paste
+        self.assertEqual(self.note(client, page, "pasted"), {"value": "copied through the menu"})
+        self.close_and_expect_exit(client, window)
+
     def test_popup_at_a_position(self):
         page = "/pages/fixtures/menu_popup.html"
         client = self.launch(start=page)
