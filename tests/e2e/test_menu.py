@@ -1,7 +1,9 @@
 """Menus in the real window: a page sets a window menu and the bar appears above the web
 view (read from the screen); items activated through the X server, by accelerator and by
-clicks, reach the page with their ids, and the predefined Quit ends the client; a popup
-opens where the page asked and its item reaches the page too. The pages are pages/fixtures/menu_bar.html and menu_popup.html."""
+clicks, reach the page with their ids, and the predefined Quit ends the client; the
+default menu's Copy and Paste work on the page's fields; a popup opens where the page
+asked and its item reaches the page too. The pages are pages/fixtures/menu_bar.html,
+menu_edit.html and menu_popup.html."""
 
 import json
 import re
