@@ -57,9 +57,9 @@ class Queries(_QueriesBase):
         maximized = lambda: "_NET_WM_STATE_MAXIMIZED_HORZ" in self.state(window) and \
             "_NET_WM_STATE_MAXIMIZED_VERT" in self.state(window)
         self.wait_for(maximized, "the maximized state on the X server")
-        width, height = self.size(window)
-        self.assertGreater(width, 1280)
-        self.assertGreater(height, 800)
+        # The window manager may set the state before the new geometry lands.
+        self.wait_for(lambda: all(n > d for n, d in zip(self.size(window), (1280, 800))),
+                      "the maximized size on the X server")
 
         # A click lets the page go on to the second toggle.
         self.session.run(["xdotool", "mousemove", "--window", str(window), "200", "200",
@@ -67,7 +67,7 @@ class Queries(_QueriesBase):
         self.assert_passed(self.wait_report(client, "/pages/fixtures/maximize_restore.html"))
         self.wait_for(lambda: "MAXIMIZED" not in self.state(window),
                       "the maximized state to leave the X server")
-        self.assertEqual(self.size(window), (1280, 800))
+        self.wait_for(lambda: self.size(window) == (1280, 800), "the defined size again")
         self.close_and_expect_exit(client, window)
 
     def test_a_page_of_another_origin_is_refused(self):
