@@ -66,7 +66,7 @@ void expect_image(const std::expected<DecodedImage, std::string>& got, std::uint
 TEST(PngDecoding, EveryColourTypeBecomesRgba) {
     struct Case {
         const char* name;
-        PngSpec spec;
+        PngLayout layout;
         Bytes rgba;
     } cases[] = {
         {"rgba 8", {3, 2, 6, 8, false, pattern_rgba(3, 2), {}, {}}, pattern_rgba(3, 2)},
@@ -98,9 +98,9 @@ TEST(PngDecoding, EveryColourTypeBecomesRgba) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto png = write_png(c.spec);
-        expect_image(decode_png(png), c.spec.width, c.spec.height, c.rgba);
-        expect_image(decode_image(png), c.spec.width, c.spec.height, c.rgba);
+        auto png = write_png(c.layout);
+        expect_image(decode_png(png), c.layout.width, c.layout.height, c.rgba);
+        expect_image(decode_image(png), c.layout.width, c.layout.height, c.rgba);
     }
 }
 

@@ -16,24 +16,24 @@ void append(png_structp png, png_bytep data, std::size_t length) {
 void flush(png_structp) {}
 
 // libpng leaves by longjmp on failure; this frame holds no object with a destructor.
-bool write_all(png_structp png, png_infop info, const PngSpec* spec, png_bytepp rows) {
+bool write_all(png_structp png, png_infop info, const PngLayout* layout, png_bytepp rows) {
     if (setjmp(png_jmpbuf(png))) {
         return false;
     }
-    png_set_IHDR(png, info, spec->width, spec->height, spec->bit_depth, spec->color_type,
-                 spec->interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, layout->width, layout->height, layout->bit_depth, layout->color_type,
+                 layout->interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec->palette.empty()) {
-        png_set_PLTE(png, info, reinterpret_cast<png_const_colorp>(spec->palette.data()),
-                     static_cast<int>(spec->palette.size() / 3));
+    if (!layout->palette.empty()) {
+        png_set_PLTE(png, info, reinterpret_cast<png_const_colorp>(layout->palette.data()),
+                     static_cast<int>(layout->palette.size() / 3));
     }
-    if (!spec->transparency.empty()) {
-        if (spec->color_type == PNG_COLOR_TYPE_PALETTE) {
-            png_set_tRNS(png, info, spec->transparency.data(),
-                         static_cast<int>(spec->transparency.size()), nullptr);
+    if (!layout->transparency.empty()) {
+        if (layout->color_type == PNG_COLOR_TYPE_PALETTE) {
+            png_set_tRNS(png, info, layout->transparency.data(),
+                         static_cast<int>(layout->transparency.size()), nullptr);
         } else {
             png_color_16 color{};
-            const auto& t = spec->transparency;
+            const auto& t = layout->transparency;
             color.gray = static_cast<png_uint_16>((t[0] << 8) | t[1]);
             if (t.size() >= 6) {
                 color.red = static_cast<png_uint_16>((t[0] << 8) | t[1]);
@@ -51,18 +51,18 @@ bool write_all(png_structp png, png_infop info, const PngSpec* spec, png_bytepp 
 
 } // namespace
 
-bridge::Bytes write_png(const PngSpec& spec) {
+bridge::Bytes write_png(const PngLayout& layout) {
     bridge::Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, append, flush);
-    const std::size_t row_bytes = spec.rows.size() / spec.height;
-    std::vector<png_bytep> rows(spec.height);
-    auto data = spec.rows;
-    for (std::uint32_t y = 0; y < spec.height; ++y) {
+    const std::size_t row_bytes = layout.rows.size() / layout.height;
+    std::vector<png_bytep> rows(layout.height);
+    auto data = layout.rows;
+    for (std::uint32_t y = 0; y < layout.height; ++y) {
         rows[y] = data.data() + y * row_bytes;
     }
-    bool ok = write_all(png, info, &spec, rows.data());
+    bool ok = write_all(png, info, &layout, rows.data());
     png_destroy_write_struct(&png, &info);
     if (!ok) {
         throw std::runtime_error("the test PNG could not be written");
@@ -71,11 +71,11 @@ bridge::Bytes write_png(const PngSpec& spec) {
 }
 
 bridge::Bytes write_rgba_png(std::uint32_t width, std::uint32_t height, const bridge::Bytes& rgba) {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.rows = rgba;
-    return write_png(spec);
+    PngLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.rows = rgba;
+    return write_png(layout);
 }
 
 bridge::Bytes pattern_rgba(std::uint32_t width, std::uint32_t height) {

@@ -9,7 +9,7 @@
 
 namespace corvane::builtins::test_support {
 
-struct PngSpec {
+struct PngLayout {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     int color_type = 6; // PNG colour type: 0 grey, 2 RGB, 3 palette, 4 grey+alpha, 6 RGBA
@@ -23,7 +23,7 @@ struct PngSpec {
     bridge::Bytes transparency;
 };
 
-bridge::Bytes write_png(const PngSpec& spec);
+bridge::Bytes write_png(const PngLayout& layout);
 bridge::Bytes write_rgba_png(std::uint32_t width, std::uint32_t height, const bridge::Bytes& rgba);
 
 // A deterministic RGBA pattern with varied alpha.
