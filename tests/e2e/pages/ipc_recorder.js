@@ -5,7 +5,11 @@
 (function () {
   'use strict';
 
-  const recorder = { requests: [], posted: [], alterHeaders: null };
+  const recorder = { requests: [], posted: [], alterHeaders: null, answers: [] };
+
+  // Settles once every recorded request has been answered (or has failed), so a page can
+  // let the native side finish what its requests started before it reports.
+  recorder.allAnswered = () => Promise.allSettled(recorder.answers);
 
   const realFetch = window.fetch;
   window.fetch = function (input, init) {
@@ -22,7 +26,11 @@
         init = Object.assign({}, init, { headers });
       }
     }
-    return realFetch.call(this, input, init);
+    const answer = realFetch.call(this, input, init);
+    if (address.startsWith('ipc:')) {
+      recorder.answers.push(answer);
+    }
+    return answer;
   };
 
   // The host's `ipc.postMessage` hands the text to this channel.
