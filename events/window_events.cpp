@@ -1,6 +1,7 @@
 #include "events/window_events.h"
 
 #include "events/event_name.h"
+#include "host/json_shapes.h"
 
 namespace corvane::events {
 namespace {
@@ -11,13 +12,6 @@ std::string event_name(std::string_view suffix) {
     std::string name(kWindowEventPrefix);
     name += suffix;
     return name;
-}
-
-Json size_json(const host::PhysicalSize& size) {
-    Json out = Json::object();
-    out["width"] = size.width;
-    out["height"] = size.height;
-    return out;
 }
 
 // Drag positions are fractional in the payload, though the host reports whole pixels.
@@ -43,13 +37,9 @@ std::optional<Emission> emission_for(const host::WindowEvent& event, bool single
                               : EmissionTarget(window);
     switch (event.kind) {
     case Kind::Resized:
-        return Emission{event_name("resize"), window, size_json(event.size)};
-    case Kind::Moved: {
-        Json payload = Json::object();
-        payload["x"] = event.position.x;
-        payload["y"] = event.position.y;
-        return Emission{event_name("move"), window, std::move(payload)};
-    }
+        return Emission{event_name("resize"), window, host::size_json(event.size)};
+    case Kind::Moved:
+        return Emission{event_name("move"), window, host::position_json(event.position)};
     case Kind::Focused:
         return Emission{event_name("focus"), window, nullptr};
     case Kind::Blurred:
@@ -57,12 +47,11 @@ std::optional<Emission> emission_for(const host::WindowEvent& event, bool single
     case Kind::ScaleChanged: {
         Json payload = Json::object();
         payload["scaleFactor"] = event.scale_factor;
-        payload["size"] = size_json(event.size);
+        payload["size"] = host::size_json(event.size);
         return Emission{event_name("scale-change"), window, std::move(payload)};
     }
     case Kind::ThemeChanged:
-        return Emission{event_name("theme-changed"), window,
-                        event.theme == host::SystemTheme::Dark ? "dark" : "light"};
+        return Emission{event_name("theme-changed"), window, host::theme_json(event.theme)};
     case Kind::DragEnter:
     case Kind::DragDrop: {
         Json payload = Json::object();

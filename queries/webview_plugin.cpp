@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "bridge/args.h"
-#include "queries/json_shapes.h"
+#include "host/json_shapes.h"
 #include "queries/main_thread_query.h"
 
 namespace corvane::queries {
@@ -16,7 +16,7 @@ constexpr std::string_view kWebviewNotFound = "webview not found";
 Json all_webviews(host::Runtime& runtime) {
     Json out = Json::array();
     for (const auto& webview : runtime.webviews()) {
-        out.push_back(webview_entry_json(webview->window_label(), webview->label()));
+        out.push_back(host::webview_entry_json(webview->window_label(), webview->label()));
     }
     return out;
 }
@@ -36,7 +36,8 @@ std::expected<MainThreadRead, std::string> decode_geometry(const bridge::Command
         if (!webview) {
             return std::unexpected(std::string(kWebviewNotFound));
         }
-        return position ? position_json(webview->position()) : size_json(webview->size());
+        return position ? host::position_json(webview->position())
+                        : host::size_json(webview->size());
     };
 }
 

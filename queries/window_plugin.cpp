@@ -9,7 +9,7 @@
 
 #include "bridge/args.h"
 #include "bridge/scripts/plugin_scripts.h"
-#include "queries/json_shapes.h"
+#include "host/json_shapes.h"
 #include "queries/main_thread_query.h"
 
 namespace corvane::queries {
@@ -83,21 +83,23 @@ public:
         : m_runtime(runtime), m_window(window), m_point(point) {}
 
     Json operator()(BoolRead read) const { return (m_window.*read)(); }
-    Json operator()(PositionRead read) const { return position_json((m_window.*read)()); }
-    Json operator()(SizeRead read) const { return size_json((m_window.*read)()); }
+    Json operator()(PositionRead read) const { return host::position_json((m_window.*read)()); }
+    Json operator()(SizeRead read) const { return host::size_json((m_window.*read)()); }
     Json operator()(Title) const { return m_window.title(); }
     Json operator()(ScaleFactor) const { return m_window.scale_factor(); }
-    Json operator()(Theme) const { return theme_json(m_window.theme()); }
-    Json operator()(CurrentMonitor) const { return monitor_json(m_window.current_monitor()); }
-    Json operator()(CursorPosition) const { return cursor_json(m_window.cursor_position()); }
-    Json operator()(PrimaryMonitor) const { return monitor_json(m_runtime.primary_monitor()); }
+    Json operator()(Theme) const { return host::theme_json(m_window.theme()); }
+    Json operator()(CurrentMonitor) const { return host::monitor_json(m_window.current_monitor()); }
+    Json operator()(CursorPosition) const { return host::cursor_json(m_window.cursor_position()); }
+    Json operator()(PrimaryMonitor) const {
+        return host::monitor_json(m_runtime.primary_monitor());
+    }
     Json operator()(MonitorFromPoint) const {
-        return monitor_json(m_runtime.monitor_from_point(m_point.x, m_point.y));
+        return host::monitor_json(m_runtime.monitor_from_point(m_point.x, m_point.y));
     }
     Json operator()(AvailableMonitors) const {
         Json out = Json::array();
         for (const auto& monitor : m_runtime.monitors()) {
-            out.push_back(monitor_json(monitor));
+            out.push_back(host::monitor_json(monitor));
         }
         return out;
     }

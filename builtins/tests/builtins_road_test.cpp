@@ -12,20 +12,21 @@
 #include "config/app_context.h"
 #include "permissions/command_gate.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/page_calls.h"
 
 namespace corvane::builtins {
 namespace {
 
 using bridge::Bytes;
 
-constexpr std::string_view kOrigin = "https://app.corvane.com";
+using testing::kAppOrigin;
 constexpr std::array<std::uint8_t, 16> kKeyBytes = {7, 1, 7, 2, 7, 3, 7, 4, 7, 5, 7, 6, 7, 7, 7, 8};
 
 class BuiltinsRoad : public ::testing::Test {
 protected:
     BuiltinsRoad() {
         runtime.add_window("main");
-        webview = runtime.add_webview("main", "main", std::string(kOrigin) + "/");
+        webview = runtime.add_webview("main", "main", std::string(kAppOrigin) + "/");
         auto table = std::make_shared<ResourceTable>();
         plugins->add(make_path_plugin());
         plugins->add(make_resources_plugin(table));
@@ -43,14 +44,8 @@ protected:
     host::HttpResponse post(std::string_view key, const Bytes& body,
                             std::string_view content_type = "application/json",
                             const std::string& channel_id = "") {
-        host::HttpRequest request;
-        request.method = "POST";
-        request.uri = "ipc://localhost/" + encode(key);
-        request.headers.set("Content-Type", std::string(content_type));
-        request.headers.set("Origin", std::string(kOrigin));
-        request.headers.set("Trellis-Callback", "1");
-        request.headers.set("Trellis-Error", "2");
-        request.headers.set("Trellis-Invoke-Key", std::string(m_key.text()));
+        host::HttpRequest request =
+            testing::page_post(encode(key), m_key.text(), {}, kAppOrigin, content_type);
         if (!channel_id.empty()) {
             request.headers.set("Trellis-Channel-Id", channel_id);
         }
@@ -67,10 +62,7 @@ protected:
     // A page's posted call; the one script that answers it.
     std::string posted(std::string_view key, const Json& payload, const Json& options = nullptr) {
         webview->clear_scripts();
-        Json call = {{"cmd", key},         {"callback", 10},
-                     {"error", 11},        {"payload", payload},
-                     {"options", options}, {"__TRELLIS_INVOKE_KEY__", m_key.text()}};
-        webview->post_message(call.dump());
+        webview->post_message(testing::posted_call(key, payload, m_key.text(), 10, 11, options));
         EXPECT_TRUE(webview->wait_for_scripts(1)) << key;
         auto scripts = webview->scripts();
         return scripts.empty() ? "" : scripts.front();
@@ -101,7 +93,7 @@ protected:
     corvane::testing::FakeShell shell;
     std::shared_ptr<corvane::testing::FakeWebview> webview;
     config::AppContext context =
-        config::build_app_context(std::string(kOrigin) + "/", nullptr, std::nullopt);
+        config::build_app_context(std::string(kAppOrigin) + "/", nullptr, std::nullopt);
     bridge::TaskPool pool;
     std::shared_ptr<bridge::PluginRegistry> plugins = std::make_shared<bridge::PluginRegistry>();
     std::unique_ptr<bridge::Bridge> bridge_;

@@ -10,11 +10,12 @@
 #include "events/event_plugin.h"
 #include "permissions/command_gate.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/page_calls.h"
 
 namespace corvane::events {
 namespace {
 
-constexpr std::string_view kAppOrigin = "https://app.corvane.com";
+using testing::kAppOrigin;
 
 class EventRoad : public ::testing::Test {
 protected:
@@ -35,16 +36,8 @@ protected:
     // A page's POST to the bridge endpoint of `encoded_key`, answered through the pool.
     std::pair<std::string, std::string> post(std::string_view encoded_key, std::string body,
                                              std::string_view origin = kAppOrigin) {
-        host::HttpRequest request;
-        request.method = "POST";
-        request.uri = "ipc://localhost/" + std::string(encoded_key);
-        request.headers.set("Content-Type", "application/json");
-        request.headers.set("Origin", std::string(origin));
-        request.headers.set("Trellis-Callback", "1");
-        request.headers.set("Trellis-Error", "2");
-        request.headers.set("Trellis-Invoke-Key", std::string(bridge->invoke_key().text()));
-        request.body.assign(body.begin(), body.end());
-        auto pending = webview->send_request(std::move(request));
+        auto pending = webview->send_request(
+            testing::page_post(encoded_key, bridge->invoke_key().text(), body, origin));
         EXPECT_TRUE(runtime.pump_until([&] { return pending->answered(); }));
         if (!pending->answered()) {
             return {};

@@ -15,11 +15,12 @@
 #include "opener/opener_plugin.h"
 #include "permissions/command_gate.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/page_calls.h"
 
 namespace corvane::opener {
 namespace {
 
-constexpr std::string_view kAppOrigin = "https://app.corvane.com";
+using testing::kAppOrigin;
 
 class OpenerRoad : public ::testing::Test {
 protected:
@@ -46,17 +47,8 @@ protected:
     // A page's POST of `key` with `args`, from a page of `origin`; waits for the answer.
     Reply call(std::string_view encoded_key, const Json& args,
                std::string_view origin = kAppOrigin) {
-        host::HttpRequest request;
-        request.method = "POST";
-        request.uri = "ipc://localhost/" + std::string(encoded_key);
-        request.headers.set("Content-Type", "application/json");
-        request.headers.set("Origin", std::string(origin));
-        request.headers.set("Trellis-Callback", "1");
-        request.headers.set("Trellis-Error", "2");
-        request.headers.set("Trellis-Invoke-Key", std::string(bridge->invoke_key().text()));
-        std::string body = args.dump();
-        request.body.assign(body.begin(), body.end());
-        auto pending = webview->send_request(std::move(request));
+        auto pending = webview->send_request(
+            testing::page_post(encoded_key, bridge->invoke_key().text(), args.dump(), origin));
         if (!pending->wait(std::chrono::seconds(10))) {
             return {"(no answer)", ""};
         }

@@ -14,11 +14,12 @@
 #include "queries/webview_plugin.h"
 #include "queries/window_plugin.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/page_calls.h"
 
 namespace corvane::queries {
 namespace {
 
-constexpr std::string_view kAppOrigin = "https://app.corvane.com";
+using testing::kAppOrigin;
 constexpr std::array<std::uint8_t, 16> kKeyBytes = {1, 2,  3,  4,  5,  6,  7,  8,
                                                     9, 10, 11, 12, 13, 14, 15, 16};
 
@@ -48,16 +49,8 @@ protected:
     // pumping the main thread, for the answer.
     Reply invoke(std::string_view encoded_key, std::string_view body = "{}",
                  std::string_view origin = kAppOrigin) {
-        host::HttpRequest request;
-        request.method = "POST";
-        request.uri = "ipc://localhost/" + std::string(encoded_key);
-        request.headers.set("Content-Type", "application/json");
-        request.headers.set("Origin", std::string(origin));
-        request.headers.set("Trellis-Callback", "1");
-        request.headers.set("Trellis-Error", "2");
-        request.headers.set("Trellis-Invoke-Key", std::string(key.text()));
-        request.body.assign(body.begin(), body.end());
-        auto pending = webview->send_request(std::move(request));
+        auto pending =
+            webview->send_request(testing::page_post(encoded_key, key.text(), body, origin));
         EXPECT_TRUE(runtime.pump_until([&] { return pending->answered(); })) << encoded_key;
         if (!pending->answered()) {
             return {};

@@ -6,6 +6,7 @@
 #include "config/app_context.h"
 #include "permissions/command_gate.h"
 #include "src/lib/command_table.h"
+#include "tests/support/page_calls.h"
 
 namespace corvane::bridge {
 namespace {
@@ -103,16 +104,7 @@ BridgeRoad::BridgeRoad() : m_key(InvokeKey::from_bytes(kKeyBytes)) {
 
 host::HttpRequest BridgeRoad::post(std::string_view encoded_key, std::string_view body,
                                    std::string_view content_type) const {
-    host::HttpRequest request;
-    request.method = "POST";
-    request.uri = "ipc://localhost/" + std::string(encoded_key);
-    request.headers.set("Content-Type", std::string(content_type));
-    request.headers.set("Origin", std::string(kAppOrigin));
-    request.headers.set("Trellis-Callback", "1");
-    request.headers.set("Trellis-Error", "2");
-    request.headers.set("Trellis-Invoke-Key", key_text());
-    request.body.assign(body.begin(), body.end());
-    return request;
+    return testing::page_post(encoded_key, m_key.text(), body, kAppOrigin, content_type);
 }
 
 host::HttpRequest BridgeRoad::fetch(std::string id) const {
@@ -123,10 +115,7 @@ host::HttpRequest BridgeRoad::fetch(std::string id) const {
 
 std::string BridgeRoad::posted(std::string_view cmd, const Json& payload, std::uint32_t callback,
                                std::uint32_t error, const Json& options) const {
-    Json call = {{"cmd", cmd},         {"callback", callback},
-                 {"error", error},     {"payload", payload},
-                 {"options", options}, {"__TRELLIS_INVOKE_KEY__", key_text()}};
-    return call.dump();
+    return testing::posted_call(cmd, payload, m_key.text(), callback, error, options);
 }
 
 } // namespace corvane::bridge

@@ -11,6 +11,7 @@
 #include "config/app_context.h"
 #include "permissions/command_gate.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/page_calls.h"
 
 namespace corvane::builtins {
 namespace {
@@ -38,10 +39,7 @@ protected:
     // A page's posted call; the one script that answers it (success id 10, error id 11).
     std::string posted(std::string_view key, const Json& payload) {
         webview->clear_scripts();
-        Json call = {{"cmd", key},         {"callback", 10},
-                     {"error", 11},        {"payload", payload},
-                     {"options", nullptr}, {"__TRELLIS_INVOKE_KEY__", m_key.text()}};
-        webview->post_message(call.dump());
+        webview->post_message(corvane::testing::posted_call(key, payload, m_key.text(), 10, 11));
         EXPECT_TRUE(webview->wait_for_scripts(1)) << key;
         auto scripts = webview->scripts();
         return scripts.empty() ? "" : scripts.front();

@@ -1,29 +1,29 @@
-#include "queries/json_shapes.h"
+#include "host/json_shapes.h"
 
-namespace corvane::queries {
+namespace corvane::host {
 
-Json position_json(const host::PhysicalPosition& position) {
+Json position_json(const PhysicalPosition& position) {
     Json out = Json::object();
     out["x"] = position.x;
     out["y"] = position.y;
     return out;
 }
 
-Json size_json(const host::PhysicalSize& size) {
+Json size_json(const PhysicalSize& size) {
     Json out = Json::object();
     out["width"] = size.width;
     out["height"] = size.height;
     return out;
 }
 
-Json cursor_json(const host::CursorPosition& cursor) {
+Json cursor_json(const CursorPosition& cursor) {
     Json out = Json::object();
     out["x"] = cursor.x;
     out["y"] = cursor.y;
     return out;
 }
 
-Json monitor_json(const host::Monitor& monitor) {
+Json monitor_json(const Monitor& monitor) {
     Json out = Json::object();
     out["name"] = monitor.name ? Json(*monitor.name) : Json(nullptr);
     out["size"] = size_json(monitor.size);
@@ -36,12 +36,12 @@ Json monitor_json(const host::Monitor& monitor) {
     return out;
 }
 
-Json monitor_json(const std::optional<host::Monitor>& monitor) {
+Json monitor_json(const std::optional<Monitor>& monitor) {
     return monitor ? monitor_json(*monitor) : Json(nullptr);
 }
 
-Json theme_json(host::SystemTheme theme) {
-    return theme == host::SystemTheme::Dark ? Json("dark") : Json("light");
+Json theme_json(SystemTheme theme) {
+    return theme == SystemTheme::Dark ? Json("dark") : Json("light");
 }
 
 Json webview_entry_json(const std::string& window_label, const std::string& label) {
@@ -51,4 +51,4 @@ Json webview_entry_json(const std::string& window_label, const std::string& labe
     return out;
 }
 
-} // namespace corvane::queries
+} // namespace corvane::host
